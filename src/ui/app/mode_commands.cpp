@@ -22,7 +22,9 @@ namespace {
 const char* const kModeZh[] = {"一", "二", "三", "四"};
 const char* const kModeDigits[] = {"1", "2", "3", "4"};
 
-int ClampMode(int n) { return std::clamp(n, 0, 3); }
+int ClampMode(int n) {
+  return std::clamp(n, 0, 3);
+}
 
 }  // namespace
 
@@ -34,9 +36,11 @@ void ModeCommands::LoadMode(int n) {
   const UiLanguage& lang = app_.Language();
   const int m = ClampMode(n);
   if (session_.Records().SettingsChanged()) {
-    const QString text = lang.English()
-                             ? QStringLiteral("Setting changed ! Are you sure load mode%1?").arg(kModeDigits[m])
-                             : QString::fromUtf8("参数已更改，确定要直接载入模式%1?").arg(QString::fromUtf8(kModeZh[m]));
+    const QString text =
+        lang.English()
+            ? QStringLiteral("Setting changed ! Are you sure load mode%1?").arg(kModeDigits[m])
+            : QString::fromUtf8("参数已更改，确定要直接载入模式%1?")
+                  .arg(QString::fromUtf8(kModeZh[m]));
     if (!app_.Prompter().Question(owner_, lang.Pick("信息", "Information"), text)) return;
   }
   session_.Records().ClearStatus();
@@ -51,20 +55,24 @@ void ModeCommands::StoreMode(int n) {
   if (!session_.Link().IsOpen()) return;
   const UiLanguage& lang = app_.Language();
   const int m = ClampMode(n);
-  const QString text = lang.English()
-                           ? QStringLiteral("Save to machine mode %1?").arg(kModeDigits[m])
-                           : QString::fromUtf8("确定要保存至机器模式%1?").arg(QString::fromUtf8(kModeZh[m]));
+  const QString text =
+      lang.English()
+          ? QStringLiteral("Save to machine mode %1?").arg(kModeDigits[m])
+          : QString::fromUtf8("确定要保存至机器模式%1?").arg(QString::fromUtf8(kModeZh[m]));
   if (!app_.Prompter().Question(owner_, lang.Pick("信息", "Information"), text)) return;
   SaveToMode(m);
   QTimer::singleShot(kSavingNoticeDelayMs, this, [this, m] {
     const UiLanguage& l = app_.Language();
-    app_.ShowNotice(l.English() ? QStringLiteral("Saving Mode %1 ……").arg(kModeDigits[m])
-                                : QString::fromUtf8("正在储存模式%1,请稍等").arg(QString::fromUtf8(kModeZh[m])),
-                    2500);
+    app_.ShowNotice(
+        l.English() ? QStringLiteral("Saving Mode %1 ……").arg(kModeDigits[m])
+                    : QString::fromUtf8("正在储存模式%1,请稍等").arg(QString::fromUtf8(kModeZh[m])),
+        2500);
   });
 }
 
-void ModeCommands::SaveToMode(int mode) { session_.StoreMode(mode); }
+void ModeCommands::SaveToMode(int mode) {
+  session_.StoreMode(mode);
+}
 
 void ModeCommands::LoadModeFileCommand() {
   if (!session_.Link().IsOpen()) {
@@ -79,12 +87,14 @@ void ModeCommands::LoadModeFileCommand() {
 void ModeCommands::LoadModeFileAt(const QString& path) {
   const auto result = core::presets::LoadModeFile(session_, path.toStdString());
   if (result.code == core::presets::FileResult::Code::OpenFailed) {
-    FileError(path, result.error, "无法读取模式文件“%1”：%2", "The mode file \"%1\" could not be read: %2");
+    FileError(path, result.error, "无法读取模式文件“%1”：%2",
+              "The mode file \"%1\" could not be read: %2");
     return;
   }
   if (result.code != core::presets::FileResult::Code::Ok) {
     app_.Prompter().Message(QApplication::activeWindow(), QStringLiteral("Info"),
-                            QStringLiteral("Mode file version not support!"), Prompts::Icon::Information);
+                            QStringLiteral("Mode file version not support!"),
+                            Prompts::Icon::Information);
     return;
   }
   // Only a file that was taken is stored into the device mode its name
@@ -109,11 +119,14 @@ void ModeCommands::OfferCommandLineFile(const QString& path) {
   const UiLanguage& lang = app_.Language();
   const QString name = QFileInfo(path).fileName();
   const int slot = core::presets::ModeSlotFromFileName(path.toStdString());
-  QString text = lang.English() ? QStringLiteral("Write the mode file \"%1\" into the processor?").arg(name)
-                                : QString::fromUtf8("要把模式文件“%1”写入机器吗？").arg(name);
+  QString text = lang.English()
+                     ? QStringLiteral("Write the mode file \"%1\" into the processor?").arg(name)
+                     : QString::fromUtf8("要把模式文件“%1”写入机器吗？").arg(name);
   if (slot >= 0) {
     text += lang.English()
-                ? QStringLiteral("\nIt will also be stored into machine mode M%1, replacing what M%1 holds.").arg(slot + 1)
+                ? QStringLiteral(
+                      "\nIt will also be stored into machine mode M%1, replacing what M%1 holds.")
+                      .arg(slot + 1)
                 : QString::fromUtf8("\n它还会保存到机器模式M%1，覆盖M%1原有的设置。").arg(slot + 1);
   }
   if (!app_.Prompter().Question(owner_, lang.Pick("信息", "Information"), text)) return;
@@ -125,8 +138,9 @@ void ModeCommands::SaveModeFileCommand() {
     app_.ShowNotice(app_.Language().Pick("请先连接设备!", "Please connect device!"), 1100);
     return;
   }
-  const QString path = app_.Prompter().SaveFile(owner_, QStringLiteral("name"), QStringLiteral("mode"),
-                                                QStringLiteral("Mode Files (*.mode)"));
+  const QString path =
+      app_.Prompter().SaveFile(owner_, QStringLiteral("name"), QStringLiteral("mode"),
+                               QStringLiteral("Mode Files (*.mode)"));
   if (path.isEmpty()) return;
   SaveToMode(session_.Records().CurrentMode());
   SaveModeFileAt(path);
@@ -136,7 +150,8 @@ bool ModeCommands::SaveModeFileAt(const QString& path) {
   const auto result = core::presets::SaveModeFile(session_, path.toStdString());
   if (result.code != core::presets::FileResult::Code::Ok) {
     core::Trace("mode file not written: " + path.toStdString());
-    FileError(path, result.error, "无法保存模式文件“%1”：%2", "The mode file \"%1\" could not be saved: %2");
+    FileError(path, result.error, "无法保存模式文件“%1”：%2",
+              "The mode file \"%1\" could not be saved: %2");
     return false;
   }
   app_.Settings().AddRecentFile(path);
@@ -148,7 +163,8 @@ void ModeCommands::FileError(const QString& path, int error, const char* zh, con
   const UiLanguage& lang = app_.Language();
   const QString reason = QString::fromLocal8Bit(std::strerror(error));
   app_.Prompter().Message(owner_, lang.Pick("错误", "Error"),
-                          lang.Pick(zh, en).arg(QFileInfo(path).fileName(), reason), Prompts::Icon::Error);
+                          lang.Pick(zh, en).arg(QFileInfo(path).fileName(), reason),
+                          Prompts::Icon::Error);
 }
 
 void ModeCommands::MachineReset() {
