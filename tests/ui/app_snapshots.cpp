@@ -11,6 +11,7 @@
 
 #include "app_test_support.h"
 #include "ui/app/about_dlg.h"
+#include "ui/shell/page_state.h"
 #include "ui/shell/command_ids.h"
 #include "ui/app/dialog_ip.h"
 #include "ui/app/info_dlg.h"
@@ -251,7 +252,7 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       status[19] = 2;
       status[18] = 3;
       status[17] = 9;
-      ui::CAboutDlg about(l, true, rig.session.Records().Identity(), ui::CAboutDlg::ChipsFromStatus(status),
+      ui::CAboutDlg about(l, true, rig.session.Records().Identity(), *ui::ChipCodesOf(status),
                           rig.session.PollGate());
       if (!Save(about, outDir, QStringLiteral("dialog_100_%1").arg(lang), count)) return -1;
       QKeyEvent release(QEvent::KeyRelease, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);

@@ -12,6 +12,7 @@
 #include "app_test_support.h"
 #include "core/link/recording_transport.h"
 #include "core/session.h"
+#include "page_test_support.h"
 #include "ui/app/ribbon_bar.h"
 #include "ui/controls/ctrl_id.h"
 #include "ui/controls/gdip_button.h"
@@ -30,38 +31,14 @@
 namespace {
 
 using apptest::AppRig;
-using apptest::FakePrompts;
-using Bytes = std::vector<std::uint8_t>;
 namespace src = ui::ids::source;
-
-// A one-word parameter frame's body: 09 00, module, parameter, 01, word.
-Bytes Param(int module, int param, std::uint32_t word) {
-  return {0x09,
-          0x00,
-          static_cast<std::uint8_t>(module),
-          static_cast<std::uint8_t>(param),
-          0x01,
-          static_cast<std::uint8_t>(word >> 24),
-          static_cast<std::uint8_t>(word >> 16),
-          static_cast<std::uint8_t>(word >> 8),
-          static_cast<std::uint8_t>(word)};
-}
-
-void Settle() {
-  QTest::qWait(0);
-  QCoreApplication::processEvents();
-}
+using pagetest::Bytes;
+using pagetest::Param;
+using pagetest::Settle;
 
 // A session on a recording USB link, with a page context and nothing else.
-struct Rig {
-  explicit Rig(int language = 0) {
-    session.Link().SetTransport(core::link::LinkType::Usb, &usb);
-    session.Link().State().open = true;
-    session.SetSynchronousSends(true);
-    usb.SetOnWrite([this](const auto&) { session.Link().ReplyReceived(); });
-    lang.SetLanguage(language);
-    lang.LoadFile();
-  }
+struct Rig : pagetest::PageRig<ui::CDialogEfx> {
+  using pagetest::PageRig<ui::CDialogEfx>::PageRig;
   ui::CDialogEfx& Open(int type) {
     page = std::make_unique<ui::CDialogEfx>(context, nullptr, type);
     page->resize(1100, 600);
@@ -69,34 +46,10 @@ struct Rig {
     usb.Clear();
     return *page;
   }
-  // Parameter and band frames (09 ..) since the last Clear.
-  std::vector<Bytes> ParamFrames() const {
-    std::vector<Bytes> frames;
-    for (const Bytes& b : usb.Bodies()) {
-      if (!b.empty() && b[0] == 0x09) frames.push_back(b);
-    }
-    return frames;
-  }
-  std::vector<std::pair<int, int>> Targets() const {
-    std::vector<std::pair<int, int>> t;
-    for (const Bytes& b : ParamFrames()) t.emplace_back(b[2], b[3]);
-    return t;
-  }
   template <typename T = QWidget>
   T* Ctrl(QWidget* root, int id) {
     return qobject_cast<T*>(ui::FindCtrl(root, id));
   }
-
-  core::Session session;
-  core::link::RecordingTransport usb{core::link::LinkType::Usb};
-  ui::UiLanguage lang;
-  FakePrompts prompts;
-  ui::PageState state;
-  std::vector<std::pair<int, int>> pagesShown;
-  ui::PageContext context{session, lang, prompts, state, {}, {}, [this](int dialog, int sub) {
-                            pagesShown.emplace_back(dialog, sub);
-                          }};
-  std::unique_ptr<ui::CDialogEfx> page;
 };
 
 std::vector<std::pair<int, int>> BandTargets(int module, int first) {

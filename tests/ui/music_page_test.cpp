@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app_test_support.h"
 #include "core/link/recording_transport.h"
 #include "core/params/device_image.h"
 #include "core/session.h"
+#include "page_test_support.h"
 #include "ui/controls/ctrl_id.h"
 #include "ui/controls/gdip_button.h"
 #include "ui/controls/grid/grid_list_ctrl.h"
@@ -32,32 +32,13 @@
 
 namespace {
 
-using apptest::FakePrompts;
-using Bytes = std::vector<std::uint8_t>;
 namespace mu = ui::ids::music;
+using pagetest::Bytes;
+using pagetest::Param;
+using pagetest::Settle;
 
-// A parameter frame's body: 09 00, module, parameter, one word.
-Bytes Param(int module, int param, std::uint32_t word) {
-  return {0x09,
-          0x00,
-          static_cast<std::uint8_t>(module),
-          static_cast<std::uint8_t>(param),
-          0x01,
-          static_cast<std::uint8_t>(word >> 24),
-          static_cast<std::uint8_t>(word >> 16),
-          static_cast<std::uint8_t>(word >> 8),
-          static_cast<std::uint8_t>(word)};
-}
-
-struct PageRig {
-  explicit PageRig(int language = 0) {
-    session.Link().SetTransport(core::link::LinkType::Usb, &usb);
-    session.Link().State().open = true;
-    session.SetSynchronousSends(true);
-    usb.SetOnWrite([this](const auto&) { session.Link().ReplyReceived(); });
-    lang.SetLanguage(language);
-    lang.LoadFile();
-  }
+struct PageRig : pagetest::PageRig<ui::CDialogMusic> {
+  using pagetest::PageRig<ui::CDialogMusic>::PageRig;
   ui::CDialogMusic& Open(int tab) {
     page = std::make_unique<ui::CDialogMusic>(context, nullptr, tab);
     page->resize(1180, 620);
@@ -65,49 +46,12 @@ struct PageRig {
     usb.Clear();
     return *page;
   }
-  template <typename T = QWidget>
-  T* Ctrl(int id) {
-    return qobject_cast<T*>(ui::FindCtrl(page.get(), id));
-  }
-  std::vector<Bytes> ParamFrames() const {
-    std::vector<Bytes> frames;
-    for (const Bytes& b : usb.Bodies()) {
-      if (!b.empty() && b[0] == 0x09) frames.push_back(b);
-    }
-    return frames;
-  }
-  std::vector<std::pair<int, int>> Targets() const {
-    std::vector<std::pair<int, int>> t;
-    for (const Bytes& b : ParamFrames()) t.emplace_back(b[2], b[3]);
-    return t;
-  }
   void SetModel(const char* name) {
     core::link::DeviceIdentity id = session.Records().Identity();
     id.SetModelName(name);
     session.Records().SetIdentity(id);
   }
-
-  core::Session session;
-  core::link::RecordingTransport usb{core::link::LinkType::Usb};
-  ui::UiLanguage lang;
-  FakePrompts prompts;
-  ui::PageState state;
-  std::vector<std::pair<int, int>> pagesShown;
-  ui::PageContext context{session,
-                          lang,
-                          prompts,
-                          state,
-                          [](const QString&, int) {},
-                          [](const ui::LinkOptions&) { return true; },
-                          [this](int dialog, int sub) { pagesShown.emplace_back(dialog, sub); }};
-  std::unique_ptr<ui::CDialogMusic> page;
 };
-
-// The slider posts its notices: let them arrive.
-void Settle() {
-  QTest::qWait(0);
-  QCoreApplication::processEvents();
-}
 
 void DragTo(ui::CXBmpSlider* slider, int position) {
   slider->DragTo(position);
@@ -318,9 +262,23 @@ void MusicPageTest::metersAndStreamFormat() {
   QCOMPARE(rig.page->Meter(4)->LitLeds(0), 12);
   QCOMPARE(rig.Ctrl<QLabel>(mu::kStreamFormat)->text(), QStringLiteral("DTS"));
   status[7] = 0x09;  // unknown: the text stays
+  // Converter chips at 16 MIC, 17 CH78, 18 CH56, 19 CH34, 20 CH12, 22 Music;
+  // kept in the text's order for the information dialog.
+  status[16] = 2;
+  status[17] = 4;
+  status[18] = 3;
+  status[19] = 1;
+  status[20] = 2;
+  status[22] = 3;
   rig.session.Records().SetStatus(status);
   rig.page->UpdateStatus();
   QCOMPARE(rig.Ctrl<QLabel>(mu::kStreamFormat)->text(), QStringLiteral("DTS"));
+  const std::array<int, 6> chips{2, 3, 2, 1, 3, 4};
+  QVERIFY(rig.state.chipCodes == chips);
+  // A status cleared around a synchronisation leaves the chips seen last.
+  rig.session.Records().ClearStatus();
+  rig.page->UpdateStatus();
+  QVERIFY(rig.state.chipCodes == chips);
 }
 
 void MusicPageTest::previewsOpenTheEffectPage() {

@@ -1,4 +1,3 @@
-#include "ui/app/app_icon.h"
 #include "ui/app/about_dlg.h"
 
 #include <QCheckBox>
@@ -8,9 +7,10 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "ui/shell/command_ids.h"
-#include "ui/controls/ctrl_id.h"
+#include "ui/app/app_icon.h"
 #include "ui/app/dialog_style.h"
+#include "ui/controls/ctrl_id.h"
+#include "ui/shell/command_ids.h"
 
 namespace ui {
 
@@ -34,13 +34,9 @@ QString CAboutDlg::OutputChip(int index) {
   return Pick(names, 5, index);
 }
 
-std::array<int, 6> CAboutDlg::ChipsFromStatus(const core::link::DeviceStatus& s) {
-  return {s[16], s[22], s[20], s[19], s[18], s[17]};
-}
-
-CAboutDlg::CAboutDlg(const UiLanguage& language, bool connected, const core::link::DeviceIdentity& identity,
-                     const std::array<int, 6>& chips, core::link::PollGate& pollGate,
-                     QWidget* parent)
+CAboutDlg::CAboutDlg(const UiLanguage& language, bool connected,
+                     const core::link::DeviceIdentity& identity, const std::array<int, 6>& chips,
+                     core::link::PollGate& pollGate, QWidget* parent)
     : QDialog(parent), pollGate_(pollGate), module_(new QLabel(this)), peak_(new QCheckBox(this)) {
   SetDialogBackground(this);
   SetCtrlId(this, ids::kAboutDialog);

@@ -28,7 +28,6 @@ class CAboutDlg : public QDialog {
   static QString MicChip(int index);
   static QString MusicChip(int index);
   static QString OutputChip(int index);
-  static std::array<int, 6> ChipsFromStatus(const core::link::DeviceStatus& status);
 
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;

@@ -255,8 +255,10 @@ void CRV4470v13App::CloseDialog(ModelessDialog which) {
 
 void CRV4470v13App::RunAbout() {
   const bool connected = session_.IsOpen();
-  CAboutDlg dialog(language_, connected, session_.Records().Identity(),
-                   CAboutDlg::ChipsFromStatus(session_.Records().Status()), session_.PollGate(), frame_.get());
+  // The chips as the processor reports them now; while its status is
+  // cleared (around a synchronisation), as the mic and music page last saw them.
+  const std::array<int, 6> chips = ChipCodesOf(session_.Records().Status()).value_or(pageState_.chipCodes);
+  CAboutDlg dialog(language_, connected, session_.Records().Identity(), chips, session_.PollGate(), frame_.get());
   dialog.exec();
 }
 

@@ -56,10 +56,14 @@ constexpr float kFrequencyLines[] = {18,   20,   30,   40,   50,   60,   70,   8
 struct FrequencyLabel {
   float hz;
   const char* text;
+  bool major;
 };
+// Major labels (the ends and the decades) are drawn first; the others only
+// where they fit beside them.
 constexpr FrequencyLabel kFrequencyLabels[] = {
-    {20, "20Hz"},   {50, "50Hz"},   {100, "100Hz"}, {200, "200Hz"},   {500, "500Hz"},
-    {1000, "1kHz"}, {2000, "2kHz"}, {5000, "5kHz"}, {10000, "10kHz"}, {20000, "20kHz"},
+    {20, "20Hz", true},     {50, "50Hz", false},    {100, "100Hz", true},  {200, "200Hz", false},
+    {500, "500Hz", false},  {1000, "1kHz", true},   {2000, "2kHz", false}, {5000, "5kHz", false},
+    {10000, "10kHz", true}, {20000, "20kHz", true},
 };
 
 struct KindTitle {
@@ -528,23 +532,15 @@ QColor CEqPanel::StatusGainColour() const {
 
 const QPixmap& CEqPanel::Background() {
   const qreal ratio = devicePixelRatioF();
-  if (background_.size() == size() * ratio && background_.devicePixelRatio() == ratio &&
-      backgroundKind_ == Kind() && backgroundLanguage_ == language_) {
+  if (background_.size() == size() * ratio && background_.devicePixelRatio() == ratio) {
     return background_;
   }
-  backgroundKind_ = Kind();
-  backgroundLanguage_ = language_;
   background_ = QPixmap(size() * ratio);
   background_.setDevicePixelRatio(ratio);
   QPainter p(&background_);
   p.fillRect(rect(), kBackground);
   const QRect plot = PlotRect();
   const int w = plot.width(), h = plot.height();
-
-  p.setFont(font());
-  p.setPen(kTitleColour);
-  p.drawText(QRect(0, 0, plot.right() + 1 - 2, plot.top() - 1), Qt::AlignRight | Qt::AlignBottom,
-             Title());
 
   p.setFont(axisFont_);
   for (const float v : kDbLines) {
@@ -566,10 +562,24 @@ const QPixmap& CEqPanel::Background() {
     p.drawLine(x, plot.top() + 1, x, plot.top() + h);
   }
   p.setPen(kAxisText);
-  for (const FrequencyLabel& l : kFrequencyLabels) {
-    const int x = xOf(l.hz);
-    p.drawText(QRect(x - 30, plot.top() + h + 4, 60, kBottom), Qt::AlignHCenter | Qt::AlignTop,
-               QString::fromLatin1(l.text));
+  // On a narrow plot a label that would run into one already drawn is left
+  // out, the major ones drawn first.
+  const QFontMetrics fm(axisFont_);
+  std::vector<std::pair<int, int>> taken;  // [left, right] of the labels drawn
+  for (const bool major : {true, false}) {
+    for (const FrequencyLabel& l : kFrequencyLabels) {
+      const QString text = QString::fromLatin1(l.text);
+      if (l.major != major) continue;
+      const int x = xOf(l.hz);
+      const int half = fm.horizontalAdvance(text) / 2 + 2;
+      const bool clear = std::none_of(taken.begin(), taken.end(), [&](const auto& r) {
+        return x - half <= r.second && x + half >= r.first;
+      });
+      if (!clear) continue;
+      taken.emplace_back(x - half, x + half);
+      p.drawText(QRect(x - 30, plot.top() + h + 4, 60, kBottom), Qt::AlignHCenter | Qt::AlignTop,
+                 text);
+    }
   }
   return background_;
 }
@@ -705,15 +715,37 @@ void CEqPanel::PaintLabels(QPainter& p, int index) {
   }
 }
 
-void CEqPanel::PaintStatus(QPainter& p) {
-  if (selected_ < 0) return;
-  p.setFont(statusFont_);
-  const QString text = StatusText();
-  const QFontMetricsF fm(statusFont_);
-  p.setPen(kStatusGreen);
-  p.drawText(QPointF(kLeft, 3 + fm.ascent()), text);
-  p.setPen(StatusGainColour());
-  p.drawText(QPointF(kLeft + fm.horizontalAdvance(text), 3 + fm.ascent()), StatusGainText());
+// The strip above the plot: the selected band's read-out from the left,
+// the title at the right. On a narrow panel the read-out closes up its
+// spacing, and the title gives way rather than be drawn over.
+void CEqPanel::PaintHeader(QPainter& p) {
+  const QRect plot = PlotRect();
+  qreal readoutEnd = 0;
+  if (selected_ >= 0) {
+    p.setFont(statusFont_);
+    const QFontMetricsF fm(statusFont_);
+    QString text = StatusText();
+    const QString gain = StatusGainText();
+    if (fm.horizontalAdvance(text + gain) > plot.width())
+      text = text.simplified() + QLatin1Char(' ');
+    const qreal baseline = 3 + fm.ascent();
+    p.setPen(kStatusGreen);
+    p.drawText(QPointF(kLeft, baseline), text);
+    p.setPen(StatusGainColour());
+    const qreal gainX = kLeft + fm.horizontalAdvance(text);
+    p.drawText(QPointF(gainX, baseline), gain);
+    readoutEnd = gainX + fm.horizontalAdvance(gain);
+  }
+  const QRect titleBox(0, 0, plot.right() + 1 - 2, plot.top() - 1);
+  p.setFont(font());
+  const QString title = Title();
+  constexpr int kGap = 12;
+  if (readoutEnd > 0 &&
+      titleBox.right() - QFontMetrics(font()).horizontalAdvance(title) < readoutEnd + kGap) {
+    return;
+  }
+  p.setPen(kTitleColour);
+  p.drawText(titleBox, Qt::AlignRight | Qt::AlignBottom, title);
 }
 
 void CEqPanel::paintEvent(QPaintEvent*) {
@@ -727,7 +759,7 @@ void CEqPanel::paintEvent(QPaintEvent*) {
     if (b.type != 0 && b.visible) PaintHandle(p, i);
   }
   if (hover_ >= 0 && bands_.Band(hover_).type != 0) PaintLabels(p, hover_);
-  PaintStatus(p);
+  PaintHeader(p);
   if (bypassed_ != 0) {
     p.setFont(bypassFont_);
     p.setPen(Qt::white);

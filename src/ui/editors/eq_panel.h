@@ -128,7 +128,7 @@ class CEqPanel : public QWidget {
   void PaintCurve(QPainter& p);
   void PaintHandle(QPainter& p, int index);
   void PaintLabels(QPainter& p, int index);
-  void PaintStatus(QPainter& p);
+  void PaintHeader(QPainter& p);
 
   core::params::EqBandSet bands_;
   int selected_ = -1;
@@ -150,8 +150,6 @@ class CEqPanel : public QWidget {
   // The background, grid and labels for the size, ratio, kind and language
   // they were drawn for.
   QPixmap background_;
-  int backgroundKind_ = -1;
-  int backgroundLanguage_ = -1;
   // The title and status line assistive technology was last told of.
   QString announcedTitle_;
   QString announcedStatus_;

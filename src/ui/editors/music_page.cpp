@@ -638,6 +638,7 @@ void CDialogMusic::UpdateStatus() {
   if (const auto format = cp::StreamFormatName(status[7])) {
     streamFormat_->setText(QString::fromLatin1(format->data(), static_cast<int>(format->size())));
   }
+  if (const auto chips = ChipCodesOf(status)) Context().state.chipCodes = *chips;
 }
 
 // ---- The status bar's EQ commands

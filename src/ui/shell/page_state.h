@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/link/device_records.h"
 #include "core/params/output_channels.h"
 
 namespace ui {
@@ -27,6 +28,17 @@ struct LinkOptions {
   friend bool operator==(const LinkOptions&, const LinkOptions&) = default;
 };
 
+// The converter chips of a status record in the order the information
+// text lists them (MIC, Music, CH12, CH34, CH56, CH78); nothing when the
+// record holds none, as it does while cleared around a synchronisation.
+inline std::optional<std::array<int, 6>> ChipCodesOf(const core::link::DeviceStatus& s) {
+  const std::array<int, 6> codes{s[16], s[22], s[20], s[19], s[18], s[17]};
+  for (int c : codes) {
+    if (c != 0) return codes;
+  }
+  return std::nullopt;
+}
+
 // What the editor pages keep between one page and the next: the page
 // that comes back shows what the user left it at. The application owns
 // the one instance and hands it to every page.
@@ -38,6 +50,10 @@ struct PageState {
   // The delay page's speaker distances (m) per output channel, none when
   // not typed.
   std::array<std::optional<double>, 8> speakerDistancesM{};
+  // The converter chips the mic and music page last saw in the status
+  // (ChipCodesOf), for the information dialog: the status itself is
+  // cleared whenever a synchronisation starts or ends.
+  std::array<int, 6> chipCodes{};
 };
 
 }  // namespace ui
