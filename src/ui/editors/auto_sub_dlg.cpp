@@ -93,6 +93,8 @@ void CAutoSubDlg::Retext() {
   lang.ApplyDialogTexts(this, ids::kAutoSubDialog);
   if (windowTitle().isEmpty()) setWindowTitle(lang.Pick("自动超低音量衰减", "Auto SUB vol decay"));
   slider_->setAccessibleName(caption_->text());
+  // The explanation's lines in this language, all of them.
+  text_->setFixedHeight(text_->heightForWidth(text_->maximumWidth()));
 }
 
 void CAutoSubDlg::keyPressEvent(QKeyEvent* event) {

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <map>
+#include <algorithm>
 
 #include "core/params/edit_history.h"
 #include "core/session.h"
@@ -122,7 +122,7 @@ CloudnessDlg::~CloudnessDlg() {
 
 void CloudnessDlg::Build() {
   std::map<int, QGroupBox*> boxes;
-  std::map<int, QGridLayout*> grids;
+  std::map<int, QGridLayout*>& grids = grids_;
   for (int id : kGroups) {
     auto* box = new QGroupBox(this);
     SetCtrlId(box, id);
@@ -149,6 +149,8 @@ void CloudnessDlg::Build() {
     auto* slider = new CXBmpSlider(box);
     SetCtrlId(slider, spec.ctrlId);
     slider->UseHorizontalStyle();
+    // On the group's own shade, not the dialog's.
+    slider->SetBackground(Qt::transparent);
     const cp::FeatureRange range = cp::FeatureRangeOf(spec.feature);
     slider->SetRange(range.maximum, range.minimum);
     QLabel* caption = spec.captionId >= 0 ? MakeLabel(box, spec.captionId) : nullptr;
@@ -192,9 +194,18 @@ void CloudnessDlg::Build() {
   }
   grids[kAutoSubGroup]->addWidget(Check(kAutoSubOn), 0, 0, 1, 3);
   grids[kMusicLevelGroup]->addWidget(Check(kMusicLevelOn), 0, 0, 1, 3);
+  // Rules set the harmonic generator and the mic bass apart from the bands.
+  auto addRule = [&] {
+    QGridLayout* grid = grids[kExciterGroup];
+    auto* rule = new QFrame(boxes[kExciterGroup]);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(rule, grid->rowCount(), 0, 1, 3);
+  };
   for (std::size_t i = 0; i < sliders_.size(); ++i) {
     const SliderItem& item = sliders_[i];
     if (item.ctrlId == kMicBassLevel) continue;
+    if (item.ctrlId == kHarmonicGain) addRule();
     addRow(item, item.caption);
     if (kSliders[i].hidden) {
       item.slider->hide();
@@ -204,18 +215,14 @@ void CloudnessDlg::Build() {
   }
   {
     // The mic bass boost: its box in the caption column, below a rule.
-    QGridLayout* grid = grids[kExciterGroup];
-    auto* rule = new QFrame(boxes[kExciterGroup]);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(rule, grid->rowCount(), 0, 1, 3);
+    addRule();
     addRow(*FindSlider(kMicBassLevel), Check(kMicMaxBass));
   }
   {
     QGridLayout* grid = grids[kAutoSubGroup];
-    auto* text = MakeLabel(boxes[kAutoSubGroup], kAutoSubText);
-    text->setWordWrap(true);
-    grid->addWidget(text, grid->rowCount(), 0, 1, 3);
+    autoSubText_ = MakeLabel(boxes[kAutoSubGroup], kAutoSubText);
+    autoSubText_->setWordWrap(true);
+    grid->addWidget(autoSubText_, grid->rowCount(), 0, 1, 3);
   }
   for (int id : kGroups) grids[id]->setRowStretch(grids[id]->rowCount(), 1);
 
@@ -230,13 +237,27 @@ void CloudnessDlg::Build() {
   auto* columns = new QHBoxLayout(this);
   columns->setContentsMargins(14, 12, 14, 14);
   columns->setSpacing(12);
-  columns->addWidget(boxes[kExciterGroup], 0, Qt::AlignTop);
+  columns->addWidget(boxes[kExciterGroup]);
   columns->addLayout(right);
   columns->setSizeConstraint(QLayout::SetFixedSize);
-  // The explanation wraps within the width of its group's sliders.
-  const int textWidth = boxes[kMusicBassGroup]->sizeHint().width();
-  if (auto* text = qobject_cast<QLabel*>(FindCtrl(this, kAutoSubText)))
-    text->setFixedWidth(textWidth - 24);
+}
+
+void CloudnessDlg::AlignColumns() {
+  // The three groups on the right share their caption column, so that
+  // their sliders line up; the explanation wraps within their width.
+  int captionWidth = 0;
+  for (std::size_t i = 0; i < sliders_.size(); ++i) {
+    const SliderItem& item = sliders_[i];
+    if (kSliders[i].group == kExciterGroup || item.caption == nullptr) continue;
+    captionWidth = std::max(captionWidth, item.caption->sizeHint().width());
+  }
+  for (int id : {kMusicBassGroup, kAutoSubGroup, kMusicLevelGroup})
+    grids_[id]->setColumnMinimumWidth(0, captionWidth);
+  const QGridLayout* grid = grids_[kMusicBassGroup];
+  const int width = captionWidth + sliders_.front().slider->sizeHint().width() +
+                    sliders_.front().value->minimumWidth() + 2 * grid->horizontalSpacing();
+  autoSubText_->setFixedWidth(width);
+  autoSubText_->setFixedHeight(autoSubText_->heightForWidth(width));
 }
 
 CXBmpSlider* CloudnessDlg::Slider(int ctrlId) const {
@@ -283,6 +304,7 @@ void CloudnessDlg::Retext() {
   const UiLanguage& lang = context_.language;
   lang.ApplyDialogTexts(this, ids::kLoudnessDialog);
   if (windowTitle().isEmpty()) setWindowTitle(lang.Pick("特色功能", "Features"));
+  AlignColumns();
   NameControls();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
 #include <vector>
 
 #include "core/params/loudness_features.h"
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 
@@ -94,6 +96,7 @@ class CloudnessDlg : public QDialog {
   void Clicked(const CheckItem& item, bool ticked);
   void GestureEnded();
   void NameControls();
+  void AlignColumns();
   const SliderItem* FindSlider(int ctrlId) const;
 
   PageContext& context_;
@@ -101,6 +104,8 @@ class CloudnessDlg : public QDialog {
   std::vector<SliderItem> sliders_;
   std::vector<CheckItem> checks_;
   std::vector<QGroupBox*> groups_;
+  std::map<int, QGridLayout*> grids_;  // by group id
+  QLabel* autoSubText_ = nullptr;
   bool gestureOpen_ = false;
 };
 
