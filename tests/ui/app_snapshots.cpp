@@ -1,6 +1,7 @@
 #include "app_snapshots.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,11 +19,14 @@
 #include "ui/app/syn_dlg.h"
 #include "ui/app/wait_dlg.h"
 #include "ui/controls/ctrl_id.h"
+#include "ui/controls/x_bmp_slider.h"
+#include "ui/editors/auto_sub_dlg.h"
 #include "ui/editors/band_editor.h"
 #include "ui/editors/compressor_page.h"
 #include "ui/editors/delay_page.h"
 #include "ui/editors/effects_page.h"
 #include "ui/editors/eq_panel.h"
+#include "ui/editors/loudness_dlg.h"
 #include "ui/editors/music_input_dlg.h"
 #include "ui/editors/music_input_set_dlg.h"
 #include "ui/editors/music_page.h"
@@ -71,6 +75,23 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       const float delays[8] = {1.5f, 1.5f, 12.4f, 12.4f, 25.0f, 37.8f, 58.2f, 100.0f};
       for (int c = 0; c < 8; ++c) scratch.Params().SetParam(5 + c, 18, delays[c]);
       for (int c : {0, 1, 4, 5}) scratch.Params().SetParam(5 + c, 19, 0);
+      // The features dialog's values: an exciter low band below its
+      // slider, the mic bass boost on at 9 dB, the music bass low-pass at
+      // 80 Hz, the music input level on with its compressor.
+      scratch.Params().SetParam(14, 0, 60.0f);
+      scratch.Params().SetParam(14, 1, 6.0f);
+      scratch.Params().SetParam(14, 6, 42);
+      scratch.Params().SetParam(1, 43, 0);
+      scratch.Params().SetParam(1, 70, 0);
+      scratch.Params().SetParam(1, 12, 1);
+      scratch.Params().SetParam(1, 13, 35);
+      scratch.Params().SetParam(4, 15, 0);
+      scratch.Params().SetParam(4, 39, 4.0f);
+      scratch.Params().SetParam(4, 40, 120);
+      scratch.Eq().SendEqBand(6, 10, 2, 80, 0.0f, 0.707f);
+      scratch.Eq().SetLoudnessLevel(-9.0f);
+      scratch.Eq().SetMusicCompressor(-18.0f, 4.0f, 20.0f, 300.0f);
+      scratch.Params().CopyStoreToImage();
       rig.processor.SetImage(scratch.Params().Image());
     }
     rig.Start(language);
@@ -187,6 +208,22 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       dialog.Refresh();
       if (!Save(dialog, outDir, QStringLiteral("dialog_542_%1").arg(lang), count)) return -1;
       rig.session.Records().SetBoard(board);
+    }
+    // The features dialog as the view opens it, refreshed from what the
+    // simulator holds; the auto-sub dialog as it opens and switched on.
+    {
+      QWidget* features = rig.app->OpenDialog(ui::ModelessDialog::Loudness, ui::ids::kLoudnessDialog);
+      if (features == nullptr) return -1;
+      if (!Save(*features, outDir, QStringLiteral("dialog_515_%1").arg(lang), count)) return -1;
+      rig.app->CloseDialog(ui::ModelessDialog::Loudness);
+    }
+    {
+      ui::CAutoSubDlg sub(rig.app->PageContextRef());
+      if (!Save(sub, outDir, QStringLiteral("dialog_410_%1").arg(lang), count)) return -1;
+      sub.Switch()->click();
+      sub.Slider()->DragTo(35);
+      QTest::qWait(0);
+      if (!Save(sub, outDir, QStringLiteral("dialog_410_on_%1").arg(lang), count)) return -1;
     }
     // The mic and music page: each tab, the meters at several levels, a
     // selected band, the effect list with a row chosen; the smallest size

@@ -173,6 +173,8 @@ void AppWindowTest::modelessDialogsOpenOnceAndComeBackAfterClosing() {
   // Without the dialogs in the build their buttons do nothing and say so
   // by being disabled.
   {
+    rig.pages = ui::PageRegistry{};
+    ui::RegisterEditorPages(rig.pages);
     rig.Start();
     QTest::qWait(250);
     for (int id : {ui::ids::kFeatures, ui::ids::kInputSource, ui::ids::kRemoteLearning}) {

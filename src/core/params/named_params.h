@@ -139,6 +139,13 @@ inline constexpr ParamName kMicBShiftOff{ModuleId::Mic, 67};
 inline constexpr ParamName kMicBLoudnessInverseGain{ModuleId::Mic, 68};
 inline constexpr ParamName kMicBLoudnessGain{ModuleId::Mic, 69};
 inline constexpr ParamName kMicBLoudnessFilter{ModuleId::Mic, 71};
+// The features dialog's switches and levels in module 1: the sub level
+// lowered while a mic is active (switch 1 on, level in percent) and the
+// mic bass boost of each channel (0 on, 1 off).
+inline constexpr ParamName kAutoSubOn{ModuleId::Mic, 12};
+inline constexpr ParamName kAutoSubLevel{ModuleId::Mic, 13};
+inline constexpr ParamName kMicAMaxBassOff{ModuleId::Mic, 43};
+inline constexpr ParamName kMicBMaxBassOff{ModuleId::Mic, 70};
 
 // Mic inputs 1..4: noise gate, and the routing to channel A and channel B
 // (100 routed, 0 not).
@@ -201,6 +208,11 @@ inline constexpr ParamName kMusicSourceLevels[kMusicSourceCount] = {
     {ModuleId::Music, 36}, {ModuleId::Music, 37}};
 // The located speaker's position code (the sound-field page's Locate box).
 inline constexpr FrameParamName kSoundFieldLocate{ModuleId::Music, 38};
+// The features dialog's automatic music input level (0 on, 1 off) and the
+// music bass extension's delay (ms) and gain (percent).
+inline constexpr ParamName kAutoMusicLevelOff{ModuleId::Music, 15};
+inline constexpr ParamName kMusicBassDelay{ModuleId::Music, 39};
+inline constexpr ParamName kMusicBassGain{ModuleId::Music, 40};
 
 // ---- Record (13)
 inline constexpr ParamName kRecordEqBypass{ModuleId::Record, 5};
@@ -214,7 +226,20 @@ inline constexpr ParamName kRecordLevel{ModuleId::Record, 12};
 // The record output's place among the compressors with display values.
 inline constexpr int kRecordCompressorIndex = kOutputCount;
 
-// ---- Loudness dialog (14)
+// ---- Loudness dialog (14): the mic exciter. Three bands (frequency Hz,
+// gain dB, floats), the harmonic generator (percents) and two switches
+// (1 on).
+inline constexpr ParamName kExciterLowFrequency{ModuleId::Loudness, 0};
+inline constexpr ParamName kExciterLowGain{ModuleId::Loudness, 1};
+inline constexpr ParamName kExciterMidFrequency{ModuleId::Loudness, 2};
+inline constexpr ParamName kExciterMidGain{ModuleId::Loudness, 3};
+inline constexpr ParamName kExciterHighFrequency{ModuleId::Loudness, 4};
+inline constexpr ParamName kExciterHighGain{ModuleId::Loudness, 5};
+inline constexpr ParamName kHarmonicGain{ModuleId::Loudness, 6};
+inline constexpr ParamName kHarmonicOrder{ModuleId::Loudness, 7};
+inline constexpr ParamName kHarmonicMix{ModuleId::Loudness, 8};
+inline constexpr ParamName kHarmonicLevel{ModuleId::Loudness, 9};
+inline constexpr ParamName kExciterEqOn{ModuleId::Loudness, 10};
 inline constexpr ParamName kExciterOn{ModuleId::Loudness, 11};
 
 // ---- Output channels: module Output1 + c for channel c 0..7 (CH1..CH8)

@@ -1,8 +1,10 @@
 #include "ui/editors/editor_pages.h"
 
+#include "ui/editors/auto_sub_dlg.h"
 #include "ui/editors/compressor_page.h"
 #include "ui/editors/delay_page.h"
 #include "ui/editors/effects_page.h"
+#include "ui/editors/loudness_dlg.h"
 #include "ui/editors/music_input_dlg.h"
 #include "ui/editors/music_input_set_dlg.h"
 #include "ui/editors/music_page.h"
@@ -78,6 +80,27 @@ void RegisterEditorDialogs(PageRegistry& registry) {
     return new CDialogMusicInputSet(context);
   };
   registry.RegisterDialog(ModelessDialog::InputSourceSettings, set);
+
+  // "Features" and the auto-sub dialog: each re-texts itself (the
+  // accessible names follow the captions).
+  ModelessFactory loudness;
+  loudness.create = [](PageContext& context, int) -> QWidget* { return new CloudnessDlg(context); };
+  loudness.retext = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CloudnessDlg*>(dialog)) d->Retext();
+  };
+  loudness.refresh = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CloudnessDlg*>(dialog)) d->Refresh();
+  };
+  registry.RegisterDialog(ModelessDialog::Loudness, loudness);
+  ModelessFactory autoSub;
+  autoSub.create = [](PageContext& context, int) -> QWidget* { return new CAutoSubDlg(context); };
+  autoSub.retext = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CAutoSubDlg*>(dialog)) d->Retext();
+  };
+  autoSub.refresh = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CAutoSubDlg*>(dialog)) d->Refresh();
+  };
+  registry.RegisterDialog(ModelessDialog::AutoSub, autoSub);
 }
 
 }  // namespace ui
