@@ -377,6 +377,15 @@ void LoudnessDlgTest::viewOpensAndRefreshesFromTheSimulator() {
   rig.View().OnCommand(ui::ids::kEditUndo);
   QVERIFY(QTest::qWaitFor([&] { return rig.LastParamWord(1, 13) == 0x3EB33336u; }, 3000));  // 0.35
   QCOMPARE(dlg->Slider(ld::kAutoSubLevel)->GetPos(), 35);
+  // The keys work in the dialog's own window as in the main window.
+  dlg->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(dlg));
+  QTest::keyClick(dlg, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(QTest::qWaitFor([&] { return rig.LastParamWord(1, 13) == 0x3F19999Cu; }, 3000));
+  QCOMPARE(dlg->Slider(ld::kAutoSubLevel)->GetPos(), 60);
+  QTest::keyClick(dlg, Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(QTest::qWaitFor([&] { return rig.LastParamWord(1, 13) == 0x3EB33336u; }, 3000));
+  QCOMPARE(dlg->Slider(ld::kAutoSubLevel)->GetPos(), 35);
   // Opening again raises the same window.
   rig.View().OnCommand(ui::ids::kFeatures);
   QCOMPARE(rig.app->Dialog(ui::ModelessDialog::Loudness), dlg);

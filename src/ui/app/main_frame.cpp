@@ -171,6 +171,7 @@ void CMainFrame::BuildRibbon() {
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, id = id] { view_->OnCommand(id); });
     addAction(action);
+    editActions_.append(action);
   }
   ribbon_->AddTabRowButton(ids::kLanguageSwitch, QString::fromUtf8("中/EN"));
   ribbon_->AddTabRowButton(ids::kAppAbout, QString(), style()->standardIcon(QStyle::SP_MessageBoxInformation));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 
 class QCheckBox;
@@ -30,6 +31,9 @@ class CMainFrame : public QMainWindow {
   CMyMFCRibbonStatusBarPane& ModePane() { return *modePane_; }
   QCheckBox& BypassBox() { return *bypass_; }
   QPushButton& ResetEqButton() { return *resetEq_; }
+  // Undo and redo by their keys; the modeless dialogs take them too, so
+  // that an edit made in one is undone from where it was made.
+  const QList<QAction*>& EditActions() const { return editActions_; }
 
   // The recent list of the application menu from the settings.
   void RefreshRecentFiles();
@@ -48,6 +52,7 @@ class CMainFrame : public QMainWindow {
   CMyMFCRibbonStatusBarPane* modePane_ = nullptr;
   QCheckBox* bypass_ = nullptr;
   QPushButton* resetEq_ = nullptr;
+  QList<QAction*> editActions_;
 };
 
 }  // namespace ui

@@ -189,6 +189,7 @@ QWidget* CRV4470v13App::OpenDialog(ModelessDialog which, int templateId) {
     if (const auto holder = PollHolder(which)) session_.PollGate().Hold(*holder);
     QObject::connect(dialog, &QObject::destroyed, this,
                      [this, which](QObject* gone) { DialogGone(which, gone); });
+    if (frame_) dialog->addActions(frame_->EditActions());
   }
   QWidget* dialog = slot.data();
   if (frame_) {
