@@ -284,8 +284,12 @@ void CSSVolumePanel::DrawPoint(QPainter& p, int index) const {
     // Under the picture, or over it at the panel's bottom.
     int y = static_cast<int>(image.bottom()) + 2;
     if (y + fm.height() > height()) y = static_cast<int>(image.top()) - fm.height() - 1;
+    // On a backing of the panel's colour, so that grid lines and labels
+    // under the name do not cross it.
+    const QRect box(x, y, tw + 1, fm.height());
+    p.fillRect(box.adjusted(-2, 0, 2, 0), QColor(20, 20, 20, 200));
     p.setPen(colour);
-    p.drawText(QRect(x, y, tw + 1, fm.height()), Qt::AlignCenter, name);
+    p.drawText(box, Qt::AlignCenter, name);
   }
   p.restore();
 }
