@@ -255,8 +255,10 @@ int main(int argc, char** argv) {
     line(name, f);
     return f;
   };
-  std::printf("Sound-field page 1180 x 600, listener drag of %d moves, 17 frames a move (goal: median < 4 ms):\n",
-              kMoves);
+  std::printf(
+      "Sound-field page 1180 x 600, listener drag of %d moves, 17 frames a move\n"
+      "(goal: median < 4 ms):\n",
+      kMoves);
   listenerDrag("synchronous sends:");
   std::printf("  %zu frames written on the GUI thread\n", usb.Count());
   session.SetSynchronousSends(false);
@@ -265,8 +267,9 @@ int main(int argc, char** argv) {
   session.Link().AwaitLastAnswer(std::chrono::seconds(2));
   session.Link().StopWriter();
   session.SetSynchronousSends(true);
-  std::printf("  %zu frames written by the link's write thread (a queued frame is replaced by a newer one\n"
-              "  of the same parameter or store area)\n",
-              usb.Count());
+  std::printf(
+      "  %zu frames written by the link's write thread (a queued frame is replaced by\n"
+      "  a newer one of the same parameter or store area)\n",
+      usb.Count());
   return 0;
 }
