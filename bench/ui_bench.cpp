@@ -19,15 +19,25 @@
 // the stream format shown, then everything the GUI thread does for the
 // meters until the next step: the six falloff ticks of 50 ms, each
 // repainting every meter.
+//
+// The sound-field page: a drag of the listener over 100 mouse moves in the
+// room drawing (goal: median < 4 ms of GUI-thread time per move). Each move
+// sends the layout and the eight sources' levels and filters, 17 frames,
+// into a recording transport: once written synchronously on the GUI thread
+// (the worst case), once through the write queue as the application sends.
+// A move's time is the mouse event handled (model, sends, edits, panel) and
+// the panel repainted.
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -39,6 +49,8 @@
 #include "ui/controls/peak_meter_ctrl.h"
 #include "ui/editors/music_page.h"
 #include "ui/editors/output_page.h"
+#include "ui/editors/sound_field_page.h"
+#include "ui/editors/sound_field_panel.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/ui_language.h"
@@ -208,5 +220,56 @@ int main(int argc, char** argv) {
   std::printf("Mic and music page, %d status steps of 300 ms with %d moving meters (goal < 2 ms):\n",
               kFrames, kMeters);
   line("status step:", status);
+
+  // ---- The sound-field page: a listener drag of 100 moves
+  ui::CSSVCDlg field(context, nullptr);
+  field.resize(1180, 600);
+  field.show();
+  QApplication::processEvents();
+  ui::CSSVolumePanel& room = field.Panel();
+  QImage roomImage(room.size(), QImage::Format_ARGB32_Premultiplied);
+  room.render(&roomImage);
+  constexpr int kMoves = 100;
+  const auto mouse = [&room](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, QPointF(at), room.mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&room, &event);
+  };
+  const auto listenerDrag = [&](const char* name) {
+    const QPoint start = room.PointCentre(0);
+    usb.Clear();
+    mouse(QEvent::MouseButtonPress, start);
+    int move = 0;
+    const Figures f = Measure(kMoves, [&] {
+      ++move;
+      // Round and round the room's centre, a pixel or more each move.
+      const double a = move * 0.19;
+      const QPoint at = start + QPoint(static_cast<int>(120 * std::cos(a) * move / kMoves),
+                                       static_cast<int>(90 * std::sin(a) * move / kMoves));
+      mouse(QEvent::MouseMove, at);
+      room.render(&roomImage);
+    });
+    mouse(QEvent::MouseButtonRelease, room.PointCentre(0));
+    line(name, f);
+    return f;
+  };
+  std::printf(
+      "Sound-field page 1180 x 600, listener drag of %d moves, 17 frames a move\n"
+      "(goal: median < 4 ms):\n",
+      kMoves);
+  listenerDrag("synchronous sends:");
+  std::printf("  %zu frames written on the GUI thread\n", usb.Count());
+  session.SetSynchronousSends(false);
+  session.Link().StartWriter(core::link::LinkType::Usb);
+  listenerDrag("write queue:");
+  session.Link().AwaitLastAnswer(std::chrono::seconds(2));
+  session.Link().StopWriter();
+  session.SetSynchronousSends(true);
+  std::printf(
+      "  %zu frames written by the link's write thread (a queued frame is replaced by\n"
+      "  a newer one of the same parameter or store area)\n",
+      usb.Count());
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app_test_support.h"
+#include "core/params/named_params.h"
 #include "ui/app/about_dlg.h"
 #include "ui/shell/page_state.h"
 #include "ui/shell/command_ids.h"
@@ -32,6 +33,8 @@
 #include "ui/editors/music_page.h"
 #include "ui/editors/output_page.h"
 #include "ui/editors/record_page.h"
+#include "ui/editors/sound_field_page.h"
+#include "ui/editors/sound_field_panel.h"
 
 namespace apptest {
 
@@ -166,6 +169,33 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     if (!Save(rig.Frame(), outDir, QStringLiteral("page_333_1040x700_%1").arg(lang), count)) return -1;
     rig.Frame().resize(1920, 1080);
     if (!Save(rig.Frame(), outDir, QStringLiteral("page_333_1920x1080_%1").arg(lang), count)) return -1;
+
+    // The sound-field page: a 6 x 5 m room with the listener and a few
+    // sources moved, CH3 located, some levels raised; the smallest size it is
+    // meant for and a full HD screen.
+    rig.Frame().resize(1040, 700);
+    rig.View().ShowPage(ui::ids::kSoundFieldPage, 0);
+    if (auto* page = qobject_cast<ui::CSSVCDlg*>(rig.View().CurrentPage())) {
+      auto* width = qobject_cast<QLineEdit*>(ui::FindCtrl(page, ui::ids::field::kWidthEdit));
+      auto* length = qobject_cast<QLineEdit*>(ui::FindCtrl(page, ui::ids::field::kLengthEdit));
+      if (width == nullptr || length == nullptr) return -1;
+      width->setText(QStringLiteral("6"));
+      length->setText(QStringLiteral("5"));
+      page->ApplyRoomSize();
+      page->PointMoved(0, 0.4f, -0.6f);
+      page->PointMoved(1, -2.2f, 1.9f);
+      page->PointMoved(3, 2.2f, 1.9f);
+      page->PointMoved(4, -1.8f, -2.1f);
+      page->PointMoved(6, 1.8f, -2.1f);
+      page->PointMoved(7, -2.5f, 0.2f);
+      page->PointMoved(8, 2.5f, 0.2f);
+      page->LocateClicked(2, true);
+      for (int c : {0, 1, 4}) rig.session.Params().SetParam(core::params::OutputFieldLevel(c), 80 + 60 * c);
+      page->Reload();
+    }
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_334_1040x700_%1").arg(lang), count)) return -1;
+    rig.Frame().resize(1920, 1080);
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_334_1920x1080_%1").arg(lang), count)) return -1;
 
     // The effect EQ page of each type (shaped curves, echo B bypassed), one
     // with a band in the editor, and echo B on a full HD screen.

@@ -8,6 +8,7 @@
 #include "ui/editors/delay_panel.h"
 #include "ui/editors/eq_panel.h"
 #include "ui/editors/small_eq_panel.h"
+#include "ui/editors/sound_field_panel.h"
 
 namespace ui {
 
@@ -76,6 +77,28 @@ class AccessibleDelayPanel final : public QAccessibleWidget {
   }
 };
 
+// The room drawing of the sound-field page: its value is the room size and
+// every point's position.
+class AccessibleSoundFieldPanel final : public QAccessibleWidget {
+ public:
+  explicit AccessibleSoundFieldPanel(CSSVolumePanel* panel)
+      : QAccessibleWidget(panel, QAccessible::Chart) {}
+
+  QString text(QAccessible::Text t) const override {
+    const CSSVolumePanel& p = *static_cast<CSSVolumePanel*>(widget());
+    switch (t) {
+      case QAccessible::Name:
+        return p.accessibleName().isEmpty() ? QStringLiteral("Sound field") : p.accessibleName();
+      case QAccessible::Description:
+        return p.accessibleDescription().isEmpty() ? p.PositionsText() : p.accessibleDescription();
+      case QAccessible::Value:
+        return p.PositionsText();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+};
+
 // The preview is the page's way to its effect EQ: a button to assistive
 // technology, pressed as a click presses it.
 class AccessibleSmallEqPanel final : public QAccessibleWidget {
@@ -103,6 +126,9 @@ QAccessibleInterface* EditorsFactory(const QString& className, QObject* object) 
       return new AccessibleCompressPanel(panel);
   } else if (className == QLatin1String(CDelayPanel::staticMetaObject.className())) {
     if (auto* panel = qobject_cast<CDelayPanel*>(object)) return new AccessibleDelayPanel(panel);
+  } else if (className == QLatin1String(CSSVolumePanel::staticMetaObject.className())) {
+    if (auto* panel = qobject_cast<CSSVolumePanel*>(object))
+      return new AccessibleSoundFieldPanel(panel);
   } else if (className == QLatin1String(CSmallEqPanel::staticMetaObject.className())) {
     if (auto* panel = qobject_cast<CSmallEqPanel*>(object))
       return new AccessibleSmallEqPanel(panel);

@@ -10,6 +10,7 @@
 #include "ui/editors/music_page.h"
 #include "ui/editors/output_page.h"
 #include "ui/editors/record_page.h"
+#include "ui/editors/sound_field_page.h"
 #include "ui/shell/command_ids.h"
 #include "ui/shell/page_registry.h"
 
@@ -47,6 +48,13 @@ void RegisterEditorPages(PageRegistry& registry) {
   registry.Register(ids::kDelayPage,
                     {[](PageContext& context, QWidget* parent, int) -> QWidget* {
                        return new CDelayDlg(context, parent);
+                     },
+                     {},
+                     {},
+                     {}});
+  registry.Register(ids::kSoundFieldPage,
+                    {[](PageContext& context, QWidget* parent, int) -> QWidget* {
+                       return new CSSVCDlg(context, parent);
                      },
                      {},
                      {},
