@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -148,6 +150,27 @@ TEST(MachineSettingsRecords, EditsAndArrivalsLoseNothing) {
   EXPECT_EQ(last[13], static_cast<std::uint8_t>(final + 1));
 }
 
+// A record that arrives while an edit is being made waits for the edit and
+// then replaces the copy: the edit never writes an older copy back over it.
+TEST(MachineSettingsRecords, AnArrivalDuringAnEditIsNotLost) {
+  DeviceRecords records;
+  const std::vector<std::uint8_t> arrived{1, 1, 1, 20, 30, 40, 50, 1, 0x10, 9, 9, 2, 0x21, 7};
+  std::atomic<bool> editing{false};
+  std::thread receiver([&] {
+    while (!editing.load()) std::this_thread::yield();
+    records.ReceiveSettings(arrived);
+  });
+  records.UpdateWorkingSettings([&](MachineSettings& w) {
+    w[7] = 1;
+    editing = true;
+    // Time for the receiving thread to deliver, were it not held off.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  receiver.join();
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), records.WorkingSettings().begin()));
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), records.DeviceSettings().begin()));
+}
+
 TEST(MachineSettingsRecords, ConcurrentEditsAreAllKept) {
   DeviceRecords records;
   constexpr int kEdits = 50000;
@@ -159,7 +182,13 @@ TEST(MachineSettingsRecords, ConcurrentEditsAreAllKept) {
       });
     }
   };
-  std::thread a(bump, 0), b(bump, 2);
+  std::atomic<bool> go{false};
+  auto start = [&](std::size_t index) {
+    while (!go.load()) std::this_thread::yield();
+    bump(index);
+  };
+  std::thread a(start, 0), b(start, 2);
+  go = true;
   bump(4);
   a.join();
   b.join();
