@@ -151,7 +151,8 @@ void CSetDlg::Build() {
 
   for (CXBmpSlider* s : {powerOn_[0].slider, powerOn_[1].slider, maxSlider_[0], maxSlider_[1]}) {
     s->UseHorizontalStyle();
-    s->SetBackground(kDialogBackground);
+    // The group boxes have a fill of their own: the slider lets it show.
+    s->SetBackground(Qt::transparent);
     s->SetRange(ml::machine::kMaxVolume, 1);
     s->setFocusPolicy(Qt::StrongFocus);
     connect(s, &CXBmpSlider::SliderMoved, this, &CSetDlg::SliderMoved);
