@@ -69,6 +69,7 @@ class MachineSettingsTest : public QObject {
   void wheelTurnsTheFocusedSlider();
   void refreshedAfterASyncAndClosedOnArrival();
   void everyControlIsNamedInBothLanguages();
+  void applyWithoutAProcessor();
 };
 
 // Connected, synchronised, and the processor's settings as given.
@@ -446,6 +447,24 @@ void MachineSettingsTest::everyControlIsNamedInBothLanguages() {
                                                              ? QString::fromUtf8("机器开机指定模式")
                                                              : QStringLiteral("Power on mode"));
   }
+}
+
+void MachineSettingsTest::applyWithoutAProcessor() {
+  AppRig rig;
+  rig.Start(1);
+  ui::CSetDlg* d = Open(rig);
+  // The start-up copy: the maxima at 99, nothing else set.
+  QCOMPARE(d->Slider(1016)->GetPos(), 99);
+  QCOMPARE(Text(d, 1145), QStringLiteral("Invalid"));
+  QVERIFY(d->Slider(1016)->DragTo(70));
+  QTRY_COMPARE(Text(d, 1147), QStringLiteral("70"));
+  Ctrl<ui::CGdipButton>(d, 1073)->click();
+  QCOMPARE(NoticeText(rig), QStringLiteral("Setting valid"));
+  // Kept for the master volumes even though nothing could be sent; the
+  // other maximum stays 99 (the edits started from the shown copy).
+  QCOMPARE(rig.session.Records().DeviceSettings()[5], 70);
+  QCOMPARE(rig.session.Records().DeviceSettings()[6], 99);
+  QVERIFY(rig.processor.Requests().empty());
 }
 
 QTEST_MAIN(MachineSettingsTest)
