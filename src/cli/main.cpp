@@ -8,6 +8,7 @@
 #include "cli/settings_file.h"
 #include "cli/eq_commands.h"
 #include "cli/file_commands.h"
+#include "cli/machine_commands.h"
 #include "cli/net_commands.h"
 #include "core/params/device_image.h"
 #include "core/presets/file_io.h"
@@ -132,6 +133,23 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"load", "store"}));
   mode->add_option("slot", modeSlot, "Mode slot 1..4")->required()->check(CLI::Range(1, 4));
 
+  auto* machine = app.add_subcommand(
+      "settings", "Show or change a processor's machine settings (power-on and maximum volumes, "
+                  "panel lock, power-on mode, HDMI mute, surround route)");
+  machine->require_subcommand(1);
+  machine->footer(cli::kMachineSettingsHelp);
+  bool machineJson = false;
+  auto* machineShow = machine->add_subcommand("show", "Print the machine settings the processor holds");
+  AddHost(machineShow, host, usb);
+  machineShow->add_flag("--json", machineJson, "Print JSON");
+  std::string machineName, machineValue;
+  auto* machineSet = machine->add_subcommand(
+      "set", "Change one machine setting; the processor's other settings are sent back as they are");
+  AddHost(machineSet, host, usb);
+  machineSet->add_option("name", machineName, "Setting name (listed below)")->required();
+  machineSet->add_option("value", machineValue, "Its value")->required();
+  machineSet->footer(cli::kMachineSettingsHelp);
+
   std::string remoteOut, remoteFile;
   auto* remote = app.add_subcommand("remote", "Back up or restore the learnt remote-control keys");
   remote->require_subcommand(1);
@@ -255,6 +273,8 @@ int main(int argc, char** argv) {
   if (*eqSet) return cli::EqSetCommand({target, {}}, eqBand);
   if (*eqImport) return cli::EqImportCommand({target, {}}, eqKind, rewFile, eqKeep);
   if (*align) return cli::AlignCommand({target, {}}, alignDistances, {});
+  if (*machineShow) return cli::SettingsShowCommand(target, machineJson);
+  if (*machineSet) return cli::SettingsSetCommand(target, machineName, machineValue);
   if (*remoteRead) return cli::RemoteReadCommand(target, remoteOut);
   if (*remoteApply) return cli::RemoteApplyCommand(target, remoteFile);
   return kBadUsage;

@@ -115,6 +115,27 @@ void Session::NameAndStoreMode(int mode) {
   Send({link::cmd::kStoreMode, n});
 }
 
+bool Session::RestoreDeviceMode(int mode) {
+  if (!link_.IsOpen()) return false;
+  const std::uint8_t n = ModeNumber(mode);
+  records_.ClearStatus();
+  link_.Gate().Hold(link::PollGate::Holder::ModeLoad);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  records_.SetCurrentMode(n);
+  Send({link::cmd::kLoadModeButton, n});
+  return true;
+}
+
+void Session::RequestMachineSettings() { Send({link::cmd::kGetMachineSettings}); }
+
+link::MachineSettings Session::ApplyMachineSettings() {
+  const link::MachineSettings settings = records_.CommitSettingEdits();
+  std::vector<std::uint8_t> body = {link::cmd::kWriteMachineSettings};
+  body.insert(body.end(), settings.begin(), settings.end());
+  link_.SendCommandBytes(body);
+  return settings;
+}
+
 bool Session::PollStatus() {
   if (!link_.Gate().Open() || !link_.IsOpen() || link_.State().readerEnded.load()) return false;
   Send({link::cmd::kGetStatus});

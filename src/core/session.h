@@ -115,6 +115,19 @@ class Session {
   // it the current mode.
   void StoreMode(int mode);
   void NameAndStoreMode(int mode);
+  // The machine settings' factory modes: as LoadMode, with 06 n (the
+  // processor restores the mode and answers 06, which starts the read-all).
+  // False, doing nothing, while no link is open.
+  bool RestoreDeviceMode(int mode);
+
+  // ---- Machine settings (Records(): device copy and working copy)
+
+  // Asks for the machine settings (92); the answer replaces both copies.
+  void RequestMachineSettings();
+  // The edits apply: the device copy becomes the working copy and goes to
+  // the processor (91 and the 14 bytes). Returns what was sent. A closed
+  // link drops the message; the device copy is updated regardless.
+  link::MachineSettings ApplyMachineSettings();
 
   // ---- Requests
 
@@ -149,9 +162,7 @@ class Session {
   void SetSynchronousSends(bool on) { link_.SetSynchronousSends(on); }
   // Waits until the queue has drained and the last message is answered;
   // false after the timeout.
-  bool AwaitLastAnswer(std::chrono::milliseconds timeout) {
-    return link_.AwaitLastAnswer(timeout);
-  }
+  bool AwaitLastAnswer(std::chrono::milliseconds timeout) { return link_.AwaitLastAnswer(timeout); }
   // Synchronous sends in a row that found no answer to the one before.
   int ConsecutiveReplyTimeouts() const { return link_.ConsecutiveReplyTimeouts(); }
 

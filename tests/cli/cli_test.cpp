@@ -352,15 +352,26 @@ TEST_F(Cli, SetOnAFileRefusesBadInputAndLeavesTheFile) {
 
 TEST_F(Cli, NewVerbsHaveHelpAndRefuseBadUsage) {
   for (const char* verb : {"diff", "write", "set", "remote", "remote read", "remote apply", "eq",
-                           "eq show", "eq set", "eq import"}) {
+                           "eq show", "eq set", "eq import", "settings", "settings show",
+                           "settings set"}) {
     const Result help = Run(std::string(verb) + " --help");
     EXPECT_EQ(help.exitCode, 0) << verb;
     EXPECT_NE(help.out.find("Usage"), std::string::npos) << verb;
+  }
+  // The machine settings' names are listed where they are used.
+  const Result settingsHelp = Run("settings set --help");
+  for (const char* name : {"volume-save", "mic-power-on-volume", "music-power-on-volume",
+                           "max-mic-volume", "max-music-volume", "panel-lock", "power-on-mode",
+                           "hdmi-mute", "surround-route"}) {
+    EXPECT_NE(settingsHelp.out.find(name), std::string::npos) << name;
   }
   const fs::path file = dir / "a.mode";
   WriteFile(file, ModeFile().FileBytes());
   for (const std::string& args :
        {std::string("remote"), std::string("remote read -o x.remo"), std::string("remote apply k.remo"),
+        std::string("settings"), std::string("settings show"),
+        std::string("settings set --host 127.0.0.1 hdmi-mute"),
+        std::string("settings set --host 127.0.0.1 loudness 3"),
         "write " + Q(file) + " --host 127.0.0.1 --slot 5",
         "write " + Q(file) + " --host 127.0.0.1 --slot 0",
         "write " + Q(file) + " --host 127.0.0.1 --slot 2 --no-store"}) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace core::link {
 namespace {
 
@@ -109,6 +114,97 @@ TEST(MachineSettings, ReadsEveryByteItNames) {
     EXPECT_TRUE(VolumeLocked(u)) << int{flags};
     EXPECT_FALSE(ModeLocked(u)) << int{flags};
   }
+}
+
+// The dialog edits the working copy on the UI thread while the receiving
+// thread replaces both copies; every edit is one step on the records, so
+// an edit never writes back bytes the processor has replaced meanwhile, and
+// two edits never lose one another.
+TEST(MachineSettingsRecords, EditsAndArrivalsLoseNothing) {
+  DeviceRecords records;
+  constexpr int kRounds = 20000;
+  std::thread receiver([&] {
+    for (int k = 1; k <= kRounds; ++k) {
+      const auto b = static_cast<std::uint8_t>(k % 250 + 1);
+      records.ReceiveSettings(std::vector<std::uint8_t>(14, b));
+      // A second writer of the working copy (as a second dialog would be).
+      records.UpdateWorkingSettings([](MachineSettings& w) { ++w[13]; });
+    }
+  });
+  for (int k = 0; k < kRounds; ++k) {
+    const MachineSettings seen =
+        records.UpdateWorkingSettings([](MachineSettings& w) { w[7] = w[7] == 1 ? 0 : 1; });
+    // Apart from the two edited bytes the copy is one whole record.
+    for (int i = 1; i < 13; ++i) {
+      if (i != 7) ASSERT_EQ(seen[i], seen[0]) << "byte " << i << ", round " << k;
+    }
+  }
+  receiver.join();
+  const MachineSettings last = records.WorkingSettings();
+  const auto final = static_cast<std::uint8_t>(kRounds % 250 + 1);
+  for (int i = 0; i < 13; ++i) {
+    if (i != 7) EXPECT_EQ(last[i], final) << "byte " << i << " is the last record's";
+  }
+  EXPECT_EQ(records.DeviceSettings()[0], final);
+  // The last arrival was followed by exactly one increment.
+  EXPECT_EQ(last[13], static_cast<std::uint8_t>(final + 1));
+}
+
+// A record that arrives while an edit is being made waits for the edit and
+// then replaces the copy: the edit never writes an older copy back over it.
+TEST(MachineSettingsRecords, AnArrivalDuringAnEditIsNotLost) {
+  DeviceRecords records;
+  const std::vector<std::uint8_t> arrived{1, 1, 1, 20, 30, 40, 50, 1, 0x10, 9, 9, 2, 0x21, 7};
+  std::atomic<bool> editing{false};
+  std::thread receiver([&] {
+    while (!editing.load()) std::this_thread::yield();
+    records.ReceiveSettings(arrived);
+  });
+  records.UpdateWorkingSettings([&](MachineSettings& w) {
+    w[7] = 1;
+    editing = true;
+    // Time for the receiving thread to deliver, were it not held off.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  receiver.join();
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), records.WorkingSettings().begin()));
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), records.DeviceSettings().begin()));
+}
+
+TEST(MachineSettingsRecords, ConcurrentEditsAreAllKept) {
+  DeviceRecords records;
+  constexpr int kEdits = 50000;
+  auto bump = [&](std::size_t index) {
+    for (int k = 0; k < kEdits; ++k) {
+      records.UpdateWorkingSettings([index](MachineSettings& w) {
+        w[index] = static_cast<std::uint8_t>(w[index] + 1);
+        if (w[index] == 0) ++w[index + 1];  // carry: a 16-bit count
+      });
+    }
+  };
+  std::atomic<bool> go{false};
+  auto start = [&](std::size_t index) {
+    while (!go.load()) std::this_thread::yield();
+    bump(index);
+  };
+  std::thread a(start, 0), b(start, 2);
+  go = true;
+  bump(4);
+  a.join();
+  b.join();
+  const MachineSettings w = records.WorkingSettings();
+  for (std::size_t i : {0u, 2u, 4u}) {
+    EXPECT_EQ(w[i] + 256 * w[i + 1], kEdits) << "count at " << i;
+  }
+}
+
+TEST(MachineSettingsRecords, AShortRecordReplacesOnlyItsBytes) {
+  DeviceRecords records;  // start-up: device copy 0 except bytes 5 and 6 (99)
+  records.UpdateWorkingSettings([](MachineSettings& w) { w[11] = 2; });
+  records.ReceiveSettings(std::vector<std::uint8_t>{1, 1, 1, 50});
+  const MachineSettings want{1, 1, 1, 50, 0, 99, 99, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(records.DeviceSettings(), want);
+  EXPECT_EQ(records.WorkingSettings(), want) << "the arrival replaces the edit";
 }
 
 }  // namespace

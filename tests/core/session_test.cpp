@@ -69,6 +69,17 @@ TEST_F(SessionOps, CommandsOnUsb) {
       {"store M2", [](Session& s) { s.StoreMode(1); }, {{0x04, 0x01}}},
       {"name and store M4", [](Session& s) { s.NameAndStoreMode(3); }, {{0x03, 0x03}, {0x04, 0x03}}},
       {"factory reset", [](Session& s) { s.FactoryReset(); }, {{0x68, 0xAA}}},
+      {"restore M3", [](Session& s) { EXPECT_TRUE(s.RestoreDeviceMode(2)); }, {{0x06, 0x02}}},
+      {"restore clamped", [](Session& s) { s.RestoreDeviceMode(7); }, {{0x06, 0x03}}},
+      {"ask the machine settings", [](Session& s) { s.RequestMachineSettings(); }, {{0x92}}},
+      {"apply the machine settings",
+       [](Session& s) {
+         s.Records().UpdateWorkingSettings([](link::MachineSettings& w) {
+           w = {1, 1, 1, 40, 0, 60, 99, 1, 0x83, 9, 10, 3, 0x11, 13};
+         });
+         s.ApplyMachineSettings();
+       },
+       {{0x91, 1, 1, 1, 40, 0, 60, 99, 1, 0x83, 9, 10, 3, 0x11, 13}}},
       {"identity", [](Session& s) { s.RequestIdentity(); },
        {{0x80}, {0x7F}, {0x81}, {0x7E}, {0x07}}},
   };
@@ -91,6 +102,37 @@ TEST_F(SessionOps, CommandsOnTcp) {
   EXPECT_EQ(Wire(LinkType::Tcp), (std::vector<Bytes>{{0x55, 0x03, 0x81, 0x0E, 0x73},
                                                      {0x55, 0x04, 0x81, 0x05, 0x02, 0x7D},
                                                      {0x55, 0x04, 0x81, 0x68, 0xAA, 0xB8}}));
+}
+
+TEST_F(SessionOps, ApplyingTheMachineSettingsMakesTheEditsTheDeviceCopy) {
+  session.Records().ReceiveSettings(
+      std::vector<std::uint8_t>{0, 0, 0, 20, 30, 80, 90, 0, 0x10, 7, 8, 2, 0x21, 5});
+  session.Records().UpdateWorkingSettings([](link::MachineSettings& w) { w[7] = 1; });
+  EXPECT_EQ(session.Records().DeviceSettings()[7], 0) << "an edit stays in the working copy";
+  // With no link the record is dropped, the device copy is updated anyway.
+  const link::MachineSettings sent = session.ApplyMachineSettings();
+  const link::MachineSettings want{0, 0, 0, 20, 30, 80, 90, 1, 0x10, 7, 8, 2, 0x21, 5};
+  EXPECT_EQ(sent, want);
+  EXPECT_EQ(session.Records().DeviceSettings(), want);
+  EXPECT_EQ(usb.Count(), 0u);
+
+  session.Records().UpdateWorkingSettings([](link::MachineSettings& w) { w[5] = 30; });
+  EXPECT_EQ(session.Records().DiscardSettingEdits(), want);
+  EXPECT_EQ(session.Records().WorkingSettings(), want);
+}
+
+TEST_F(SessionOps, RestoringADeviceModeHoldsThePollAndNeedsALink) {
+  EXPECT_FALSE(session.RestoreDeviceMode(1));
+  EXPECT_EQ(usb.Count(), 0u);
+  Open(LinkType::Usb);
+  link::DeviceStatus status{};
+  status.fill(0x5A);
+  session.Records().SetStatus(status);
+  EXPECT_TRUE(session.RestoreDeviceMode(1));
+  EXPECT_EQ(session.Records().CurrentMode(), 1);
+  EXPECT_EQ(session.Records().Status(), link::DeviceStatus{});
+  EXPECT_FALSE(session.PollStatus()) << "no status poll until the read-all has run";
+  EXPECT_EQ(UsbWire(), std::vector<Bytes>{Report({0x06, 0x01})});
 }
 
 TEST_F(SessionOps, LoadingAModeMakesItCurrentAndClearsTheStatus) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/params/biquad.h"
 #include "core/params/eq_kinds.h"
@@ -238,6 +239,102 @@ TEST_F(CliNet, ModeLoadAndStore) {
   ASSERT_EQ(load.exitCode, 0) << load.err;
   EXPECT_NE(load.out.find("loaded M3"), std::string::npos) << load.out;
   EXPECT_EQ(Run("mode --host " + host + " load 5").exitCode, 2);
+}
+
+// The machine settings: shown by name, each change sent back with the
+// processor's other bytes as they were (byte 1 and the lock flags of the
+// simulator's defaults included).
+TEST_F(CliNet, SettingsShowAndSetByName) {
+  const Result show = Run("settings show --host " + host);
+  ASSERT_EQ(show.exitCode, 0) << show.err;
+  EXPECT_EQ(show.out,
+            "volume-save            power\n"
+            "mic-power-on-volume    off\n"
+            "music-power-on-volume  off\n"
+            "max-mic-volume         99\n"
+            "max-music-volume       99\n"
+            "panel-lock             off\n"
+            "power-on-mode          auto\n"
+            "hdmi-mute              off\n"
+            "surround-route         sl-sr\n"
+            "volume-lock            on (read only)\n"
+            "mode-lock              off (read only)\n");
+
+  struct Case {
+    std::string args;
+    Bytes sent;  // the 0x91 message
+    std::string note;
+  };
+  const Case cases[] = {
+      {"max-mic-volume 60", {0x91, 0, 1, 0, 0, 0, 60, 99, 0, 1, 0, 0, 0, 0, 0}, ""},
+      // Above the maximum: limited to it.
+      {"mic-power-on-volume 80",
+       {0x91, 0, 1, 0, 60, 0, 60, 99, 0, 1, 0, 0, 0, 0, 0},
+       "above the maximum (60): set to 60"},
+      // A lower maximum brings the power-on volume down.
+      {"max-mic-volume 30",
+       {0x91, 0, 1, 0, 30, 0, 30, 99, 0, 1, 0, 0, 0, 0, 0},
+       "mic-power-on-volume 60 comes down to 30"},
+      {"music-power-on-volume 45", {0x91, 0, 1, 0, 30, 45, 30, 99, 0, 1, 0, 0, 0, 0, 0}, ""},
+      {"volume-save mode", {0x91, 1, 1, 1, 30, 45, 30, 99, 0, 1, 0, 0, 0, 0, 0}, ""},
+      {"panel-lock on", {0x91, 1, 1, 1, 30, 45, 30, 99, 1, 1, 0, 0, 0, 0, 0}, ""},
+      {"power-on-mode M3", {0x91, 1, 1, 1, 30, 45, 30, 99, 1, 1, 0, 0, 3, 0, 0}, ""},
+      {"surround-route sbl-sbr", {0x91, 1, 1, 1, 30, 45, 30, 99, 1, 1, 0, 0, 3, 0x10, 0}, ""},
+      {"hdmi-mute on", {0x91, 1, 1, 1, 30, 45, 30, 99, 1, 1, 0, 0, 3, 0x11, 0}, ""},
+      {"music-power-on-volume off", {0x91, 1, 1, 1, 30, 0, 30, 99, 1, 1, 0, 0, 3, 0x11, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    WaitForHangUp();
+    processor.ClearRequests();
+    const Result r = Run("settings set --host " + host + " " + c.args);
+    ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
+    const auto req = processor.Requests();
+    const auto sent = std::find_if(req.begin(), req.end(),
+                                   [](const Bytes& b) { return !b.empty() && b[0] == 0x91; });
+    ASSERT_NE(sent, req.end()) << c.args;
+    EXPECT_EQ(*sent, c.sent) << c.args;
+    EXPECT_EQ(std::count_if(req.begin(), req.end(),
+                            [](const Bytes& b) { return !b.empty() && b[0] == 0x91; }),
+              1)
+        << c.args;
+    const core::link::MachineSettings held = processor.Settings();
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), c.sent.begin() + 1)) << c.args;
+    if (!c.note.empty()) {
+      EXPECT_NE(r.err.find(c.note), std::string::npos) << c.args << ": " << r.err;
+    }
+  }
+
+  WaitForHangUp();
+  const Result json = Run("settings show --json --host " + host);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["maxMicVolume"], 30);
+  EXPECT_EQ(doc["micPowerOnVolume"], 30);
+  EXPECT_TRUE(doc["musicPowerOnVolume"].is_null());
+  EXPECT_EQ(doc["powerOnMode"], "M3");
+  EXPECT_EQ(doc["surroundRoute"], "sbl-sbr");
+  EXPECT_EQ(doc["hdmiMute"], true);
+  EXPECT_EQ(doc["volumeSave"], "mode");
+
+  // Bad names and values are refused before anything is sent.
+  WaitForHangUp();
+  processor.ClearRequests();
+  for (const char* bad : {"volume 3", "max-mic-volume 0", "max-mic-volume 100", "panel-lock maybe",
+                          "power-on-mode M5", "surround-route rear", "mic-power-on-volume -1"}) {
+    const Result r = Run("settings set --host " + host + " " + bad);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.err.find("dsptunectl: "), std::string::npos) << bad;
+  }
+  EXPECT_TRUE(processor.Requests().empty());
+  EXPECT_EQ(Run("settings show").exitCode, 2) << "no processor named";
+  EXPECT_EQ(Run("settings set --host " + host + " panel-lock").exitCode, 2);
+
+  // A processor that stops answering: failed.
+  server->SetSilentAfterMs(0);
+  const Result silent = Run("settings set --host " + host + " panel-lock off");
+  EXPECT_EQ(silent.exitCode, 1);
+  server->Stop();
+  EXPECT_EQ(Run("settings show --host " + host).exitCode, 1);
 }
 
 TEST_F(CliNet, ErrorsAreClear) {

@@ -17,6 +17,7 @@
 #include "ui/shell/command_ids.h"
 #include "ui/app/dialog_ip.h"
 #include "ui/app/info_dlg.h"
+#include "ui/app/set_dlg.h"
 #include "ui/app/syn_dlg.h"
 #include "ui/app/wait_dlg.h"
 #include "ui/controls/ctrl_id.h"
@@ -254,6 +255,28 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       sub.Slider()->DragTo(35);
       QTest::qWait(0);
       if (!Save(sub, outDir, QStringLiteral("dialog_410_on_%1").arg(lang), count)) return -1;
+    }
+    // The machine settings: a mic power-on volume under a lowered maximum,
+    // the music one not set, M1 marked; then a model without HDMI.
+    {
+      const core::link::MachineSettings kept = rig.session.Records().DeviceSettings();
+      const core::link::DeviceIdentity identity = rig.session.Records().Identity();
+      rig.session.Records().ReceiveSettings(
+          core::link::MachineSettings{1, 1, 1, 40, 0, 80, 99, 1, 0, 0, 0, 2, 0x11, 0});
+      for (const char* model : {"", "NR580"}) {
+        core::link::DeviceIdentity shown = identity;
+        if (*model != 0) shown.SetModelName(model);
+        rig.session.Records().SetIdentity(shown);
+        ui::CSetDlg dialog(rig.session, rig.app->Language(), {}, {});
+        dialog.Refresh();
+        rig.app->Language().ApplyDialogTexts(&dialog, ui::ids::kMachineSettingsDialog);
+        dialog.Retext();
+        const QString name = *model != 0 ? QStringLiteral("dialog_335_%1_%2").arg(QString::fromLatin1(model), lang)
+                                         : QStringLiteral("dialog_335_%1").arg(lang);
+        if (!Save(dialog, outDir, name, count)) return -1;
+      }
+      rig.session.Records().SetIdentity(identity);
+      rig.session.Records().ReceiveSettings(kept);
     }
     // The mic and music page: each tab, the meters at several levels, a
     // selected band, the effect list with a row chosen; the smallest size

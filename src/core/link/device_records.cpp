@@ -70,6 +70,32 @@ DSPTUNER_RECORD_ACCESSORS(MachineSettings, DeviceSettings, SetDeviceSettings, de
 DSPTUNER_RECORD_ACCESSORS(RemoteKeyTable, RemoteKeys, SetRemoteKeys, remoteKeys_)
 #undef DSPTUNER_RECORD_ACCESSORS
 
+MachineSettings DeviceRecords::UpdateWorkingSettings(
+    const std::function<void(MachineSettings&)>& edit) {
+  std::lock_guard lock(mutex_);
+  if (edit) edit(working_);
+  return working_;
+}
+
+void DeviceRecords::ReceiveSettings(std::span<const std::uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  const std::size_t n = std::min(bytes.size(), device_.size());
+  std::copy_n(bytes.begin(), n, device_.begin());
+  working_ = device_;
+}
+
+MachineSettings DeviceRecords::DiscardSettingEdits() {
+  std::lock_guard lock(mutex_);
+  working_ = device_;
+  return working_;
+}
+
+MachineSettings DeviceRecords::CommitSettingEdits() {
+  std::lock_guard lock(mutex_);
+  device_ = working_;
+  return device_;
+}
+
 void DeviceRecords::ClearStatus() {
   std::lock_guard lock(mutex_);
   status_.fill(0);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,6 +76,20 @@ class DeviceRecords {
   void SetWorkingSettings(const MachineSettings& settings);
   MachineSettings DeviceSettings() const;
   void SetDeviceSettings(const MachineSettings& settings);
+  // The machine settings are edited on the UI thread while the receiving
+  // thread may overwrite both copies: each of these is one step under the
+  // records' lock, so neither side's change is lost to the other.
+  // `edit` changes the working copy in place (it must not call back into
+  // the records); the copy after the edit is returned.
+  MachineSettings UpdateWorkingSettings(const std::function<void(MachineSettings&)>& edit);
+  // The processor's settings arrived: both copies become them. A record
+  // shorter than 14 bytes replaces only the bytes it has, over the device
+  // copy.
+  void ReceiveSettings(std::span<const std::uint8_t> bytes);
+  // Working copy = device copy (the edits are dropped); returns it.
+  MachineSettings DiscardSettingEdits();
+  // Device copy = working copy (the edits are applied); returns it.
+  MachineSettings CommitSettingEdits();
   RemoteKeyTable RemoteKeys() const;
   void SetRemoteKeys(const RemoteKeyTable& keys);
 

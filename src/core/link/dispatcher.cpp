@@ -113,13 +113,9 @@ void Dispatcher::DispatchFrame(std::span<const std::uint8_t> f, std::size_t leng
     case cmd::kStoreBlock:
       HandleStoreBlock(f);
       break;
-    case cmd::kGetMachineSettings: {
-      MachineSettings settings = records_.DeviceSettings();
-      CopyInto(settings, Bytes(f, 2, settings.size()));
-      records_.SetWorkingSettings(settings);
-      records_.SetDeviceSettings(settings);
+    case cmd::kGetMachineSettings:
+      records_.ReceiveSettings(Bytes(f, 2, std::tuple_size_v<MachineSettings>));
       break;
-    }
     default:
       break;
   }

@@ -19,6 +19,7 @@
 #include "ui/app/mode_commands.h"
 #include "ui/shell/prompts.h"
 #include "ui/app/qt_link_events.h"
+#include "ui/app/set_dlg.h"
 #include "ui/app/syn_dlg.h"
 #include "ui/app/wait_dlg.h"
 #include "ui/app/window_placement.h"
@@ -44,6 +45,28 @@ CRV4470v13App::CRV4470v13App(core::Session& session, AppSettings& settings, Prom
     });
   };
   connectDialogFactory_.textsId = ids::kConnectDialog;
+
+  machineSettingsFactory_.create = [this](PageContext&, int) -> QWidget* {
+    auto* dialog = new CSetDlg(
+        session_, language_, [this](const QString& text, int ms) { ShowNotice(text, ms); },
+        [this] { ShowSyncDialog(QString()); });
+    // The power-on volumes moved the master volumes: the ribbon shows them
+    // again once the dialog is gone.
+    QObject::connect(dialog, &QObject::destroyed, this, [this] {
+      if (frame_) frame_->View().RefreshMasterControls();
+    });
+    return dialog;
+  };
+  machineSettingsFactory_.textsId = ids::kMachineSettingsDialog;
+  machineSettingsFactory_.retext = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CSetDlg*>(dialog)) d->Retext();
+  };
+  machineSettingsFactory_.refresh = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CSetDlg*>(dialog)) d->Refresh();
+  };
+  machineSettingsFactory_.command = [](QWidget* dialog, int command) {
+    if (auto* d = qobject_cast<CSetDlg*>(dialog)) d->RestoreMode(command);
+  };
 }
 
 CRV4470v13App::~CRV4470v13App() {
@@ -162,7 +185,9 @@ bool CRV4470v13App::OpenDocumentFile(const QString& path) {
 
 const ModelessFactory* CRV4470v13App::FactoryFor(ModelessDialog which) const {
   if (const ModelessFactory* f = pages_.FindDialog(which)) return f;
-  return which == ModelessDialog::NetworkConnect ? &connectDialogFactory_ : nullptr;
+  if (which == ModelessDialog::NetworkConnect) return &connectDialogFactory_;
+  if (which == ModelessDialog::MachineSettings) return &machineSettingsFactory_;
+  return nullptr;
 }
 
 CDialogIP* CRV4470v13App::ConnectDialog() const {

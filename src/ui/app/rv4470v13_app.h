@@ -146,7 +146,9 @@ class CRV4470v13App : public QObject {
   // The poll gate's holder for a dialog that needs a quiet link.
   static std::optional<core::link::PollGate::Holder> PollHolder(ModelessDialog which);
   std::array<QPointer<QWidget>, kModelessDialogCount> dialogs_;
+  // The shell's own dialogs, used where the registry has no factory.
   ModelessFactory connectDialogFactory_;
+  ModelessFactory machineSettingsFactory_;
   QString pendingOpen_;
   bool f7Guard_ = true;
   std::function<void(CWaitDlg::Request)> plugCancel_;
