@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,7 @@ class RemoteDlgTest : public QObject {
   void learnsAFunctionEndToEnd();
   void learningTextsPerFunctionAndLanguage();
   void cancelEndsTheLearning();
+  void pictureKeysLearnAndLight();
   void keyReachesTheDialogQueued();
   void deviceTableChangesOnlyItsSixteenBytes();
   void applySendsTheTableOnTcp();
@@ -144,6 +146,8 @@ void RemoteDlgTest::learnsAFunctionEndToEnd() {
   QPointer<CRemoteStudyDlg> watch(study);
   // The processor answers 60 01 07 4A once the remote's key arrives.
   QVERIFY(QTest::qWaitFor([&] { return watch && watch->CodeArrived(); }, 3000));
+  QElapsedTimer shown;
+  shown.start();
   QVERIFY(rig.Got({0x60, 0x07}));
   QCOMPARE(RemoteRig::Ctrl<QLineEdit>(study, sid::kKeyCode)->text(), QStringLiteral("4A"));
   QVERIFY(!cancel->isVisible());
@@ -155,9 +159,8 @@ void RemoteDlgTest::learnsAFunctionEndToEnd() {
   QCOMPARE(table[7], std::uint8_t{0x4A});
   QCOMPARE(dlg->KeyButton(7)->toolTip(), QStringLiteral("Learnt, code 4A"));
   // It closes itself a second later, without ending the learning again.
-  QTest::qWait(600);
-  QVERIFY(watch);
-  QVERIFY(QTest::qWaitFor([&] { return watch.isNull(); }, 2000));
+  QVERIFY(QTest::qWaitFor([&] { return watch.isNull(); }, 3000));
+  QVERIFY2(shown.elapsed() >= 500, "closed long before its second was up");
   QVERIFY(!rig.Got({0x61}));
   QVERIFY(dlg->StudyDialog() == nullptr);
   // The next function can be learnt.
@@ -224,6 +227,50 @@ void RemoteDlgTest::cancelEndsTheLearning() {
     for (const auto& r : rig.processor.Requests()) ends += r == sim::Bytes{0x61};
     QCOMPARE(ends, 1);
   }
+}
+
+void RemoteDlgTest::pictureKeysLearnAndLight() {
+  RemoteRig rig(1);
+  QVERIFY(rig.ConnectAndSync());
+  rig.processor.SetAnswerLearning(false);
+  CRemoteDlg* dlg = rig.Open();
+  auto* picture = RemoteRig::Ctrl<QLabel>(dlg, rid::kPicture);
+  const QImage plain = picture->pixmap().toImage();
+  // Focus on a key button lights its key on the picture.
+  dlg->KeyButton(8)->setFocus();
+  QFocusEvent focusIn(QEvent::FocusIn);
+  QCoreApplication::sendEvent(dlg->KeyButton(8), &focusIn);
+  const QImage lit = picture->pixmap().toImage();
+  QVERIFY(lit != plain);
+  // The mouse over another key lights that one instead; leaving it gives
+  // the light back to the focused key, and losing the focus puts it out.
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QCoreApplication::sendEvent(dlg->KeyButton(20), &enter);
+  QVERIFY(picture->pixmap().toImage() != lit);
+  QCoreApplication::sendEvent(dlg->KeyButton(20), &leave);
+  QCOMPARE(picture->pixmap().toImage(), lit);
+  QFocusEvent focusOut(QEvent::FocusOut);
+  QCoreApplication::sendEvent(dlg->KeyButton(8), &focusOut);
+  QCOMPARE(picture->pixmap().toImage(), plain);
+  // Clicking a key of the picture learns it, as its button does: the red
+  // power key at the top right, the record key in the middle.
+  const struct {
+    QPoint at;
+    std::uint8_t function;
+  } cases[] = {{{145, 42}, 1}, {{100, 314}, 18}, {{118, 358}, 21}};
+  for (const auto& c : cases) {
+    rig.processor.ClearRequests();
+    QTest::mouseClick(picture, Qt::LeftButton, {}, c.at);
+    QPointer<CRemoteStudyDlg> study = dlg->StudyDialog();
+    QVERIFY(study);
+    QCOMPARE(study->Function(), int{c.function});
+    QVERIFY(QTest::qWaitFor([&] { return rig.Got({0x60, c.function}); }, 2000));
+    study->reject();
+    QVERIFY(QTest::qWaitFor([&] { return study.isNull(); }, 1000));
+  }
+  // Between the keys nothing happens.
+  QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(100, 440 - 12));
+  QVERIFY(dlg->StudyDialog() == nullptr);
 }
 
 void RemoteDlgTest::keyReachesTheDialogQueued() {

@@ -186,30 +186,32 @@ bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  // The key under the mouse, else the focused one, lights on the picture.
+  int function = 0;
+  for (int k = 1; k <= kKeyCount && function == 0; ++k) {
+    if (watched == KeyButton(k)) function = k;
+  }
+  if (function == 0) return false;
   switch (event->type()) {
     case QEvent::Enter:
+      hovered_ = function;
+      break;
     case QEvent::Leave:
+      if (hovered_ == function) hovered_ = 0;
+      break;
     case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-      // The key under the mouse, else the focused one, lights on the picture.
-      int lit = 0;
-      for (int k = 1; k <= kKeyCount && lit == 0; ++k) {
-        if (KeyButton(k)->underMouse() &&
-            !(watched == KeyButton(k) && event->type() == QEvent::Leave)) {
-          lit = k;
-        }
-      }
-      for (int k = 1; k <= kKeyCount && lit == 0; ++k) {
-        if (KeyButton(k)->hasFocus()) lit = k;
-      }
-      if (lit != highlighted_) {
-        highlighted_ = lit;
-        ShowPicture();
-      }
+      focused_ = function;
       break;
-    }
+    case QEvent::FocusOut:
+      if (focused_ == function) focused_ = 0;
+      break;
     default:
-      break;
+      return false;
+  }
+  const int lit = hovered_ != 0 ? hovered_ : focused_;
+  if (lit != highlighted_) {
+    highlighted_ = lit;
+    ShowPicture();
   }
   return false;
 }

@@ -81,6 +81,8 @@ class CRemoteDlg : public QDialog {
   QLabel* picture_;
   QPointer<CRemoteStudyDlg> study_;
   int highlighted_ = 0;
+  int hovered_ = 0;
+  int focused_ = 0;
 };
 
 }  // namespace ui
