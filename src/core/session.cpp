@@ -158,6 +158,26 @@ void Session::ApplyRemoteKeys(const link::RemoteKeyTable& keys) {
   link_.SendCommandBytes(body);
 }
 
+void Session::ApplyRemoteKeys() {
+  const link::RemoteKeyTable keys = records_.RemoteKeys();
+  std::vector<std::uint8_t> body = {link::cmd::kApplyRemoteKeys};
+  body.insert(body.end(), keys.begin(), keys.end());
+  link_.SendCommandBytes(body);
+}
+
+bool Session::LearnRemoteKey(int function) {
+  if (function < 1 || function > link::kRemoteFunctionCount) return false;
+  Send({link::cmd::kLearnKey, static_cast<std::uint8_t>(function)});
+  return true;
+}
+
+void Session::EndRemoteLearning() {
+  // The processor answers a learn request only when a key arrives: without
+  // this the end of learning would wait out the reply timeout.
+  link_.ReplyReceived();
+  Send({link::cmd::kEndLearn});
+}
+
 bool Session::StartPlugCommand(std::uint8_t code, std::uint8_t node, std::uint8_t value) {
   using namespace link;
   if (code == kSendDataFunction) {

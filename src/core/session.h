@@ -142,6 +142,15 @@ class Session {
   // Keeps `keys` as the remote-key table and applies them to the processor
   // (63 and the 30 bytes).
   void ApplyRemoteKeys(const link::RemoteKeyTable& keys);
+  // Applies the remote-key table as the records hold it (63 and the 30
+  // bytes).
+  void ApplyRemoteKeys();
+  // Asks the processor to learn remote function `function` (60 k); false,
+  // sending nothing, for a number outside 1..25.
+  bool LearnRemoteKey(int function);
+  // Ends a learning the processor has not answered: the learn request
+  // stops waiting for its answer, then 61 goes out.
+  void EndRemoteLearning();
 
   // ---- Smart-plug waits
 

@@ -122,9 +122,13 @@ std::optional<SimAnswer> ProcessorSim::HandleLocked(std::span<const std::uint8_t
     case cmd::kEndLearn:
       break;
     case cmd::kLearnKey: {
+      // 60 state key code once the remote's key arrives: state 1 for a
+      // function the processor knows, 0 (and no code kept) for another.
       const int key = arg(0);
       const bool valid = key >= kFirstLearnKey && key <= kLastLearnKey;
-      const std::uint8_t code = valid ? LearntCode(key) : 0;
+      if (!options_.answerLearning) return std::nullopt;
+      const std::uint8_t code =
+          valid ? remoteCodes_[static_cast<std::size_t>(key)].value_or(LearntCode(key)) : 0;
       if (valid) remoteKeys_[static_cast<std::size_t>(key)] = code;
       answer.body.insert(answer.body.end(),
                          {static_cast<std::uint8_t>(valid ? 1 : 0), arg(0), code});
@@ -259,6 +263,18 @@ std::optional<int> ProcessorSim::NamedSlot() const {
 core::link::MachineSettings ProcessorSim::Settings() const {
   std::lock_guard lock(mutex_);
   return settings_;
+}
+
+void ProcessorSim::SetRemoteCode(int key, std::uint8_t code) {
+  std::lock_guard lock(mutex_);
+  if (key >= kFirstLearnKey && key <= kLastLearnKey) {
+    remoteCodes_[static_cast<std::size_t>(key)] = code;
+  }
+}
+
+void ProcessorSim::SetAnswerLearning(bool answer) {
+  std::lock_guard lock(mutex_);
+  options_.answerLearning = answer;
 }
 
 core::link::RemoteKeyTable ProcessorSim::RemoteKeys() const {

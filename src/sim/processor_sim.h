@@ -37,6 +37,9 @@ struct ProcessorOptions {
   std::uint8_t streamFormat = 2;  // low nibble of status byte 7
   // How long learning one remote key takes before its answer goes out.
   std::chrono::milliseconds learnDelay{200};
+  // False: a learn request is never answered, as when nobody presses a key
+  // on the remote (the PC then ends the learning with 61).
+  bool answerLearning = true;
   // Time since start-up, for the level meters. Empty: the steady clock
   // since the simulator was made. Called with the simulator's lock held,
   // so it must not call back into the simulator.
@@ -96,6 +99,10 @@ class ProcessorSim {
   void ClearRequests();
   void SetProtocolVersion(std::uint8_t version);
   void SetBoard(const core::link::BoardInfo& board);
+  // The code the remote sends for function `key` (1..25) from now on, as if
+  // another remote were held to the processor; LearntCode(key) until set.
+  void SetRemoteCode(int key, std::uint8_t code);
+  void SetAnswerLearning(bool answer);
 
   // The factory machine settings: bytes 5 and 6 at 0x63.
   static core::link::MachineSettings DefaultSettings();
@@ -121,6 +128,7 @@ class ProcessorSim {
   std::optional<int> namedSlot_;
   core::link::MachineSettings settings_{};
   core::link::RemoteKeyTable remoteKeys_{};
+  std::array<std::optional<std::uint8_t>, kLastLearnKey + 1> remoteCodes_{};
   std::vector<Bytes> requests_;
   SimCounters counters_;
 };

@@ -262,7 +262,16 @@ void SimTcpServer::ReceiveFromClient(Clock::time_point now) {
   });
 }
 
+std::vector<ReceivedFrame> SimTcpServer::Envelopes() const {
+  std::lock_guard lock(countersMutex_);
+  return envelopes_;
+}
+
 void SimTcpServer::Dispatch(const ReceivedFrame& frame, Clock::time_point now) {
+  {
+    std::lock_guard lock(countersMutex_);
+    envelopes_.push_back(frame);
+  }
   std::optional<SimAnswer> answer;
   if (frame.prefix == core::link::kTcpPrefix) {
     answer = sim_.Handle(frame.body);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/envelope_reassembler.h"
 #include "sim/processor_sim.h"
@@ -62,6 +63,9 @@ class SimTcpServer {
   std::uint16_t Port() const { return port_.load(); }  // the bound port once started
   bool HasClient() const { return hasClient_.load(); }
   ServerCounters Counters() const;
+  // Every envelope received, in order: its prefix (0x81 commands, 0x80
+  // smart-plug frames, others dropped) and its body.
+  std::vector<ReceivedFrame> Envelopes() const;
 
   // Closes the client's socket abruptly (a reset, as after a crash). The
   // server thread does it shortly after the call returns.
@@ -109,6 +113,7 @@ class SimTcpServer {
 
   mutable std::mutex countersMutex_;
   ServerCounters counters_;
+  std::vector<ReceivedFrame> envelopes_;  // under countersMutex_
 
   std::mutex lifecycleMutex_;  // Start and Stop
   std::thread thread_;

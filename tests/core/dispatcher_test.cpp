@@ -197,6 +197,8 @@ TEST_F(DispatcherTest, RemoteKeys) {
   Usb({0x60, 0x02, 0x19, 0x5B});  // function 25 is learnable
   EXPECT_EQ(session.Records().RemoteKeys()[25], 0x5B);
   Usb({0x60, 0x03, 30, 0x66});  // outside the table: dropped
+  Usb({0x60, 0x03, 26, 0x66});  // bytes 26..29 are no function's: dropped
+  EXPECT_EQ(session.Records().RemoteKeys()[26], 0x00);
   Usb({0x60, 0x03, 0, 0x66});   // would overwrite the state byte: dropped
   EXPECT_EQ(session.Records().RemoteKeys()[0], 0x02);
   EXPECT_EQ(events.keys.size(), 2u);

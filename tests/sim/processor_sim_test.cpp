@@ -426,6 +426,27 @@ TEST(ProcessorSimRemoteKeys, LearntKeysLandInTheTable) {
   EXPECT_NE(ProcessorSim::LearntCode(3), ProcessorSim::LearntCode(25));
 }
 
+TEST(ProcessorSimRemoteKeys, TheRemoteHeldToItDecidesTheCode) {
+  ProcessorOptions o;
+  o.learnDelay = milliseconds(0);
+  ProcessorSim sim(o);
+  sim.SetRemoteCode(7, 0x4A);
+  sim.SetRemoteCode(26, 0x99);  // no such function: ignored
+  EXPECT_EQ(sim.Handle(Bytes{0x60, 7})->body, (Bytes{0x60, 0x01, 0x07, 0x4A}));
+  EXPECT_EQ(sim.Handle(Bytes{0x60, 8})->body, (Bytes{0x60, 0x01, 0x08, ProcessorSim::LearntCode(8)}));
+  EXPECT_EQ(sim.Handle(Bytes{0x60, 26})->body, (Bytes{0x60, 0x00, 26, 0x00}));
+  EXPECT_EQ(sim.RemoteKeys()[7], 0x4A);
+  EXPECT_EQ(sim.RemoteKeys()[26], 0x00);
+
+  // Nobody presses a key: no answer, nothing learnt; 61 is answered.
+  sim.SetAnswerLearning(false);
+  EXPECT_FALSE(sim.Handle(Bytes{0x60, 9}).has_value());
+  EXPECT_EQ(sim.RemoteKeys()[9], 0x00);
+  EXPECT_EQ(sim.Handle(Bytes{0x61})->body, Bytes{0x61});
+  sim.SetAnswerLearning(true);
+  EXPECT_TRUE(sim.Handle(Bytes{0x60, 9}).has_value());
+}
+
 TEST(ProcessorSimRemoteKeys, ApplyReplacesTheTable) {
   ProcessorSim sim;
   Bytes table(30);

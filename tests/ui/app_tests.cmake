@@ -27,3 +27,12 @@ target_link_libraries(app_link_events_test PRIVATE dsptuner_app Qt6::Test)
 set_target_properties(app_link_events_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.app_link_events_test COMMAND app_link_events_test)
 set_tests_properties(ui.app_link_events_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+
+# The device remote's learning dialogs against the simulator.
+add_executable(remote_dlg_test remote_dlg_test.cpp)
+target_link_libraries(remote_dlg_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+target_include_directories(remote_dlg_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+set_target_properties(remote_dlg_test PROPERTIES AUTOMOC ON)
+add_test(NAME ui.remote_dlg_test COMMAND remote_dlg_test)
+set_tests_properties(ui.remote_dlg_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 300)

@@ -291,7 +291,7 @@ void AppWindowTest::modelessDialogsRetextRefreshAndCloseInOrder() {
   QCOMPARE(fakes.Take(),
            (QStringList{QStringLiteral("refresh settings"), QStringLiteral("refresh autosub"),
                         QStringLiteral("refresh input"), QStringLiteral("refresh inputset"),
-                        QStringLiteral("refresh loudness")}));
+                        QStringLiteral("refresh remote"), QStringLiteral("refresh loudness")}));
 
   // The view may close the dialogs while one of them is in a handler of
   // its own (a box it shows runs events): the window goes, the object

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTextStream>
 
 #include <array>
@@ -28,6 +29,12 @@
 #include "ui/controls/x_bmp_slider.h"
 #include "ui/editors/eq_panel.h"
 #include "ui/editors/small_eq_panel.h"
+#include "ui/plugs/remote_dlg.h"
+#include "ui/plugs/remote_study_dlg.h"
+#include "ui/shell/page_context.h"
+#include "ui/shell/prompts.h"
+#include "ui/shell/ui_language.h"
+#include "core/session.h"
 
 namespace {
 
@@ -465,6 +472,48 @@ bool Artwork(const QString& path, Lang lang) {
   return sheet.Save(path);
 }
 
+// --- device remote learning -------------------------------------------------
+
+bool Grab(QWidget& w, const QString& path) {
+  w.show();
+  QApplication::processEvents();
+  return w.grab().save(path);
+}
+
+// The remote dialog (373) with some keys learnt and one lit, and the
+// learning dialog (372) waiting and with a code, to `dir` with `suffix`.
+bool RemoteDialogs(const QString& dir, const QString& suffix, Lang lang) {
+  core::Session session;
+  UiLanguage language;
+  language.SetLanguage(lang);
+  language.LoadFile();
+  Prompts prompts;
+  PageState state;
+  PageContext context{session, language, prompts, state, {}, {}, {}};
+  core::link::RemoteKeyTable keys{};
+  for (int k : {1, 2, 4, 5, 6, 7, 8, 12, 13, 19, 23}) keys[static_cast<std::size_t>(k)] = 0x40 + k;
+  session.Records().SetRemoteKeys(keys);
+  const QString tag = lang == kEn ? QStringLiteral("_en") : QStringLiteral("_zh");
+  const auto file = [&](const char* name) { return dir + "/" + name + tag + suffix + ".png"; };
+
+  CRemoteDlg remote(context);
+  remote.Refresh();
+  remote.Retext();
+  remote.KeyButton(7)->setFocus();
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(remote.KeyButton(7), &focus);
+  if (!Grab(remote, file("dialog_373"))) return false;
+
+  CRemoteStudyDlg waiting(language, 7, [] {});
+  if (!Grab(waiting, file("dialog_372_waiting"))) return false;
+  CRemoteStudyDlg learnt(language, 14, [] {});
+  learnt.ShowCode(0x4A);
+  const bool ok = Grab(learnt, file("dialog_372_code"));
+  learnt.reject();
+  waiting.reject();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -509,6 +558,14 @@ int main(int argc, char** argv) {
       QTextStream(stdout) << path << "\n";
     } else {
       QTextStream(stderr) << "failed: " << path << "\n";
+      ++failed;
+    }
+  }
+  for (const Lang lang : {kZh, kEn}) {
+    if (RemoteDialogs(dir, suffix, lang)) {
+      QTextStream(stdout) << "remote dialogs " << (lang == kEn ? "en" : "zh") << "\n";
+    } else {
+      QTextStream(stderr) << "failed: remote dialogs\n";
       ++failed;
     }
   }

@@ -53,6 +53,9 @@ using MachineSettings = std::array<std::uint8_t, 14>;
 // Learnt remote keys: state byte, the codes of functions 1..25, four bytes
 // carried along.
 using RemoteKeyTable = std::array<std::uint8_t, 30>;
+// The remote functions the processor learns, numbered 1..25; function k's
+// code is table byte k.
+inline constexpr int kRemoteFunctionCount = 25;
 
 // Every record the processor fills, with the flags beside them. One
 // instance per session; the receiving thread writes, the UI thread reads,
@@ -92,6 +95,17 @@ class DeviceRecords {
   MachineSettings CommitSettingEdits();
   RemoteKeyTable RemoteKeys() const;
   void SetRemoteKeys(const RemoteKeyTable& keys);
+  // Changes the remote-key table in place under the records' lock and
+  // returns the result: the receiving thread (learnt keys, the table read
+  // from the processor) and the user interface (a loaded file) each change
+  // only the bytes they carry, so neither loses what the other wrote.
+  // `change` must not call back into the records.
+  template <typename F>
+  RemoteKeyTable UpdateRemoteKeys(F&& change) {
+    std::lock_guard lock(mutex_);
+    change(remoteKeys_);
+    return remoteKeys_;
+  }
 
   int CurrentMode() const;
   void SetCurrentMode(int mode);

@@ -76,21 +76,22 @@ void Dispatcher::DispatchFrame(std::span<const std::uint8_t> f, std::size_t leng
     case cmd::kImageWriteEnd:
       break;
     case cmd::kLearnKey: {
+      // Only the functions the processor learns: bytes 26..29 belong to
+      // the files, byte 0 is the state byte.
       const std::uint8_t key = At(f, 3);
-      RemoteKeyTable keys = records_.RemoteKeys();
-      if (f.size() > 4 && key >= 1 && key < keys.size()) {
-        keys[0] = f[2];
-        keys[key] = f[4];
-        records_.SetRemoteKeys(keys);
+      if (f.size() > 4 && key >= 1 && key <= kRemoteFunctionCount) {
+        records_.UpdateRemoteKeys([&](RemoteKeyTable& keys) {
+          keys[0] = f[2];
+          keys[key] = f[4];
+        });
         link_.Events().RemoteKeyLearnt(f[4]);
       }
       break;
     }
     case cmd::kGetRemoteKeys: {
-      RemoteKeyTable keys = records_.RemoteKeys();
       const auto src = Bytes(f, 2, 16);
-      std::copy(src.begin(), src.end(), keys.begin());
-      records_.SetRemoteKeys(keys);
+      records_.UpdateRemoteKeys(
+          [&](RemoteKeyTable& keys) { std::copy(src.begin(), src.end(), keys.begin()); });
       break;
     }
     case cmd::kGetDspVersion:

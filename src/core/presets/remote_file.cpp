@@ -37,6 +37,16 @@ FileResult LoadRemoteFile(const std::string& chosen, link::RemoteKeyTable& table
   return r;
 }
 
+FileResult LoadRemoteFile(const std::string& chosen, link::DeviceRecords& records) {
+  std::array<std::uint8_t, kRemoteFileSize> bytes{};
+  FileResult r = ReadFilePrefix(RemoteFileName(chosen), bytes);
+  if (r) {
+    records.UpdateRemoteKeys(
+        [&](link::RemoteKeyTable& table) { std::copy_n(bytes.begin(), r.size, table.begin()); });
+  }
+  return r;
+}
+
 FileResult SaveRemoteFile(const std::string& chosen, const link::RemoteKeyTable& table) {
   return WriteFileSafely(RemoteFileName(chosen), table);
 }

@@ -26,6 +26,10 @@ std::string RemoteFileName(std::string_view chosen);
 // their values (`size` tells how many). OpenFailed with the errno when the
 // file cannot be read; `table` is then unchanged.
 FileResult LoadRemoteFile(const std::string& chosen, link::RemoteKeyTable& table);
+// The same into the session's records: the file is read first, then the
+// bytes it holds are written into the table in one step under the records'
+// lock, so that a key the processor reports meanwhile is not lost.
+FileResult LoadRemoteFile(const std::string& chosen, link::DeviceRecords& records);
 
 // Writes the 30 table bytes to RemoteFileName(chosen), safely: a failure
 // leaves any old file as it was and reports WriteFailed with the errno.

@@ -8,6 +8,7 @@
 
 #include "core/session.h"
 #include "ui/editors/editor_pages.h"
+#include "ui/plugs/remote_dialogs.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/demo_processor.h"
 #include "ui/shell/page_registry.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   ui::PageRegistry pages;
   ui::RegisterEditorPages(pages);
   ui::RegisterEditorDialogs(pages);
+  ui::RegisterRemoteDialogs(pages);
   ui::DemoProcessor demoProcessor;
 
   if (parser.isSet(demo)) {

@@ -167,8 +167,13 @@ void CRV4470v13View::OnCommand(int id) {
       app_.OpenDialog(ModelessDialog::AutoSub, ids::kAutoSubDialog);
       break;
     case ids::kRemoteLearning:
-      if (session_.IsOpen())
-        app_.OpenDialog(ModelessDialog::DeviceRemote, ids::kDeviceRemoteDialog);
+      if (!session_.IsOpen()) {
+        app_.ShowNotice(app_.Language().Pick("请先连接机器再进行此操作!",
+                                             "Please connect the device first!"),
+                        1100);
+        break;
+      }
+      app_.OpenDialog(ModelessDialog::DeviceRemote, ids::kDeviceRemoteDialog);
       break;
     case ids::kInputSource:
       OpenInputSource();
@@ -252,7 +257,8 @@ void CRV4470v13View::UndoRedo(bool undo) {
     // Made in a modeless dialog (an input source, say): no page to show,
     // the page stays; the live dialogs show the values again.
     for (ModelessDialog which : {ModelessDialog::AutoSub, ModelessDialog::InputSource,
-                                 ModelessDialog::InputSourceSettings, ModelessDialog::Loudness}) {
+                                 ModelessDialog::InputSourceSettings, ModelessDialog::DeviceRemote,
+        ModelessDialog::Loudness}) {
       ToDialog(which, &ModelessFactory::refresh);
     }
   }
@@ -287,7 +293,8 @@ void CRV4470v13View::RefreshAll() {
   }
   for (ModelessDialog which :
        {ModelessDialog::MachineSettings, ModelessDialog::AutoSub, ModelessDialog::InputSource,
-        ModelessDialog::InputSourceSettings, ModelessDialog::Loudness}) {
+        ModelessDialog::InputSourceSettings, ModelessDialog::DeviceRemote,
+        ModelessDialog::Loudness}) {
     ToDialog(which, &ModelessFactory::refresh);
   }
 }
