@@ -92,7 +92,9 @@ TEST_F(PlugLinkTest, SetNodeValueSkipsAbsentNodesHdmiAndCarriesCallbackIds) {
     usb.Clear();
     EXPECT_EQ(session.Plugs().SetNodeValue(c.id, c.value), c.sent) << int(c.id);
     ASSERT_EQ(usb.Count(), c.sent ? 1u : 0u) << int(c.id);
-    if (c.sent) EXPECT_EQ(usb.Bodies()[0][12], c.callback) << int(c.value);
+    if (c.sent) {
+      EXPECT_EQ(usb.Bodies()[0][12], c.callback) << int(c.value);
+    }
   }
 }
 
