@@ -28,7 +28,9 @@ TEST(PlugStore, RecordNamesAreUtf16LittleEndianCutToElevenCharacters) {
                         {u"开关1", u"开关1"},
                         {u"ABCDEFGHIJK", u"ABCDEFGHIJK"},
                         {u"ABCDEFGHIJKL", u"ABCDEFGHIJK"},
-                        {u"调压插座调压插座调压插座", u"调压插座调压插座调压插"}};
+                        {u"调压插座调压插座调压插座", u"调压插座调压插座调压插"},
+                        {u"ABCDEFGHIJ\U0001F600", u"ABCDEFGHIJ"},  // its surrogate pair not split
+                        {u"ABCDEFGHI\U0001F600", u"ABCDEFGHI\U0001F600"}};
   for (const Case& c : cases) {
     const PlugRecord r = PlugRecord::Make(kSwitchPlug, c.name);
     EXPECT_EQ(r.Name(), c.kept);

@@ -17,7 +17,10 @@ std::u16string PlugRecord::Name() const {
 PlugRecord PlugRecord::Make(std::uint8_t type, std::u16string_view name) {
   PlugRecord r;
   r.bytes[0] = type;
-  const std::size_t n = std::min(name.size(), kMaxPlugNameChars);
+  std::size_t n = std::min(name.size(), kMaxPlugNameChars);
+  // A character outside the basic plane is kept whole or not at all.
+  if (n == kMaxPlugNameChars && n < name.size() && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF)
+    --n;
   for (std::size_t i = 0; i < n; ++i) {
     r.bytes[4 + 2 * i] = static_cast<std::uint8_t>(name[i] & 0xFF);
     r.bytes[5 + 2 * i] = static_cast<std::uint8_t>(name[i] >> 8);
