@@ -24,6 +24,7 @@ Connection::Connection(const HostPort& host) : host_(host) {
 Connection::~Connection() {
   session_.Disconnect(session_.IsOpen());
   session_.Sync().JoinAll();
+  session_.PlugRuns().Join();
   session_.SetEvents(nullptr);
 }
 
@@ -108,6 +109,36 @@ bool Connection::WaitSyncDone(std::chrono::milliseconds timeout) {
     std::this_thread::sleep_for(10ms);
   }
   return syncDone_.load() > 0;
+}
+
+void Connection::PlugProgress(const core::plugs::PlugEvent& event) {
+  {
+    std::lock_guard lock(plugMutex_);
+    plugEvents_.push_back(event);
+  }
+  plugCv_.notify_all();
+}
+
+void Connection::ClearPlugEvents() {
+  std::lock_guard lock(plugMutex_);
+  plugEvents_.clear();
+}
+
+std::optional<core::plugs::PlugEvent> Connection::WaitPlugEvent(
+    const std::function<bool(const core::plugs::PlugEvent&)>& match,
+    std::chrono::milliseconds timeout) {
+  std::unique_lock lock(plugMutex_);
+  std::optional<core::plugs::PlugEvent> found;
+  plugCv_.wait_for(lock, timeout, [&] {
+    for (const auto& e : plugEvents_) {
+      if (match(e)) {
+        found = e;
+        return true;
+      }
+    }
+    return !session_.IsOpen();
+  });
+  return found;
 }
 
 bool ReadEverything(Connection& c) {

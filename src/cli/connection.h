@@ -2,6 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "cli/messages.h"
@@ -48,6 +53,14 @@ class Connection final : public core::link::LinkEvents {
   void SyncDone(int) override { ++syncDone_; }
   void HostBusy() override { hostBusy_ = true; }
   void LinkLost() override { lost_ = true; }
+  void PlugProgress(const core::plugs::PlugEvent& event) override;
+
+  // The plug events since the last clear; waits for the first that
+  // `match` accepts.
+  void ClearPlugEvents();
+  std::optional<core::plugs::PlugEvent> WaitPlugEvent(
+      const std::function<bool(const core::plugs::PlugEvent&)>& match,
+      std::chrono::milliseconds timeout);
 
  private:
   bool OpenUsbLink();
@@ -58,6 +71,9 @@ class Connection final : public core::link::LinkEvents {
   std::atomic<bool> lost_{false};
   std::atomic<bool> gaveUp_{false};
   std::atomic<int> syncDone_{0};
+  std::mutex plugMutex_;
+  std::condition_variable plugCv_;
+  std::vector<core::plugs::PlugEvent> plugEvents_;
 };
 
 // Connects and runs a whole read-all, down to the answer with the remote

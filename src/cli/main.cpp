@@ -10,6 +10,7 @@
 #include "cli/file_commands.h"
 #include "cli/machine_commands.h"
 #include "cli/net_commands.h"
+#include "cli/plug_commands.h"
 #include "core/params/device_image.h"
 #include "core/presets/file_io.h"
 #include "core/session.h"
@@ -164,6 +165,40 @@ int main(int argc, char** argv) {
   remoteApply->add_option("file", remoteFile, "Remote data file (read as NAME.remo)")->required();
   AddHost(remoteApply, host, usb);
 
+  auto* plugs = app.add_subcommand("plugs", "The smart plugs of a processor's plug controller");
+  plugs->require_subcommand(1);
+  bool plugsJson = false;
+  int plugNode = 0, plugValue = 0, sceneNumber = 1;
+  std::string plugsFile;
+  auto* plugsList = plugs->add_subcommand(
+      "list", "List the plugs: the controller's nodes with their types and names from plug memory");
+  AddHost(plugsList, host, usb);
+  plugsList->add_flag("--json", plugsJson, "Print a JSON array of {node, type, name, value}");
+  auto* plugsSet = plugs->add_subcommand(
+      "set", "Send a value to a plug and wait for its acknowledgement (0 off, 1..98 dimmer, 99 "
+             "on, 128+k send key k, 192+k learn key k, 255 on)");
+  AddHost(plugsSet, host, usb);
+  plugsSet->add_option("node", plugNode, "Node id, 2..232")->required()->check(CLI::Range(2, 232));
+  plugsSet->add_option("value", plugValue, "Node value, 0..255")->required()->check(CLI::Range(0, 255));
+  auto* plugsScene = plugs->add_subcommand("scene", "Show or run one of the six scenes");
+  plugsScene->require_subcommand(1);
+  auto* sceneShow = plugsScene->add_subcommand("show", "Print the steps of a scene");
+  auto* sceneRun = plugsScene->add_subcommand(
+      "run", "Run a scene; exit 0 when every node step was acknowledged");
+  for (CLI::App* verb : {sceneShow, sceneRun}) {
+    AddHost(verb, host, usb);
+    verb->add_option("scene", sceneNumber, "Scene 1..6 (TV, Movie, Karaoke, Music, Power on, Power off)")
+        ->required()
+        ->check(CLI::Range(1, 6));
+  }
+  auto* plugsBackup = plugs->add_subcommand("backup", "Save the 6860-byte plug memory to a file");
+  AddHost(plugsBackup, host, usb);
+  plugsBackup->add_option("-o,--output", plugsFile, "File to write (6860 bytes)")->required();
+  auto* plugsRestore = plugs->add_subcommand(
+      "restore", "Write a plug memory backup into the processor and read it back to verify");
+  AddHost(plugsRestore, host, usb);
+  plugsRestore->add_option("file", plugsFile, "Backup written by plugs backup")->required();
+
   auto* eq = app.add_subcommand("eq", "Show, set or import the bands of one equaliser");
   eq->require_subcommand(1);
   constexpr const char* kKindHelp =
@@ -277,5 +312,11 @@ int main(int argc, char** argv) {
   if (*machineSet) return cli::SettingsSetCommand(target, machineName, machineValue);
   if (*remoteRead) return cli::RemoteReadCommand(target, remoteOut);
   if (*remoteApply) return cli::RemoteApplyCommand(target, remoteFile);
+  if (*plugsList) return cli::PlugsListCommand(target, plugsJson);
+  if (*plugsSet) return cli::PlugsSetCommand(target, plugNode, plugValue);
+  if (*sceneShow) return cli::PlugsSceneShowCommand(target, sceneNumber);
+  if (*sceneRun) return cli::PlugsSceneRunCommand(target, sceneNumber);
+  if (*plugsBackup) return cli::PlugsBackupCommand(target, plugsFile);
+  if (*plugsRestore) return cli::PlugsRestoreCommand(target, plugsFile);
   return kBadUsage;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/link/commands.h"
-#include "core/link/plug_requests.h"
+#include "core/plugs/zwave_frames.h"
 
 namespace core {
 
@@ -18,6 +18,7 @@ Session::Session(std::unique_ptr<link::HidBackend> hid)
   params_.DecodeImage();
   link_.SetTransport(link::LinkType::Tcp, &tcp_);
   link_.SetTransport(link::LinkType::Usb, &usb_);
+  dispatcher_.SetPlugSink(&plugLink_);
   dispatcher_.SetReadAllStarter([this] {
     // The run holds the poll gate from here on: a mode load's hold is
     // handed over to it.
@@ -32,6 +33,8 @@ Session::~Session() {
   link_.State().open = false;
   link_.StopWriter();  // also one a test started without a transport link
   sync_.JoinAll();
+  plugRuns_.Join();
+  dispatcher_.SetPlugSink(nullptr);
   dispatcher_.SetReadAllStarter(nullptr);
   link_.SetTransport(link::LinkType::Tcp, nullptr);
   link_.SetTransport(link::LinkType::Usb, nullptr);
@@ -179,7 +182,7 @@ void Session::EndRemoteLearning() {
 }
 
 bool Session::StartPlugCommand(std::uint8_t code, std::uint8_t node, std::uint8_t value) {
-  using namespace link;
+  using namespace plugs;
   if (code == kSendDataFunction) {
     return node != 0 && SendPlugRequest(link_, SetNodeValueRequest(node, value));
   }
@@ -189,8 +192,8 @@ bool Session::StartPlugCommand(std::uint8_t code, std::uint8_t node, std::uint8_
 }
 
 bool Session::StopPlugWait(std::uint8_t code) {
-  const auto stop = link::PlugWaitStopRequest(code);
-  return stop && link::SendPlugRequest(link_, *stop);
+  const auto stop = plugs::PlugWaitStopRequest(code);
+  return stop && plugs::SendPlugRequest(link_, *stop);
 }
 
 }  // namespace core

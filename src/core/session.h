@@ -19,6 +19,9 @@
 #include "core/params/output_channels.h"
 #include "core/params/param_model.h"
 #include "core/params/sound_field_control.h"
+#include "core/plugs/plug_link.h"
+#include "core/plugs/plug_runs.h"
+#include "core/plugs/plug_store.h"
 
 namespace core {
 
@@ -56,6 +59,11 @@ class Session {
   params::EditHistory& History() { return history_; }
   link::SyncRuns& Sync() { return sync_; }
   link::HidBackend& Hid() { return *hid_; }
+  // The plug store (node table, records, scenes, flags), the plug
+  // controller's operations and the plug runs.
+  plugs::PlugStore& PlugStore() { return plugStore_; }
+  plugs::PlugLink& Plugs() { return plugLink_; }
+  plugs::PlugRuns& PlugRuns() { return plugRuns_; }
 
   // For tests and the session only: the link's insides. (The application
   // still reaches some of them; it moves to the operations below.)
@@ -189,6 +197,9 @@ class Session {
   params::EditHistory history_{params_, eq_};
   link::SyncRuns sync_{link_, params_, records_};
   link::Dispatcher dispatcher_{link_, params_, records_};
+  plugs::PlugStore plugStore_;
+  plugs::PlugLink plugLink_{link_, plugStore_};
+  plugs::PlugRuns plugRuns_{plugLink_};
   std::unique_ptr<link::HidBackend> hid_;
   link::TcpLink tcp_{link_, dispatcher_, records_};
   link::UsbLink usb_;

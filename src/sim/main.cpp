@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <iostream>
@@ -58,6 +59,34 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
 
+  std::string plugs = "switch,dimmer,ir";
+  std::string sparePlugs = "switch";
+  bool noPlugController = false;
+  int pressAfterMs = -1;
+  int pressNode = 0;
+  std::vector<int> unreachable;
+  app.add_option("--plugs", plugs,
+                 "Plugs in the plug controller's network, as nodes 2, 3, ...: a comma list of "
+                 "switch, dimmer, ir (infra-red blaster); empty for none")
+      ->capture_default_str();
+  app.add_option("--spare-plugs", sparePlugs,
+                 "Plugs in no network yet, which an inclusion can add (same kinds)")
+      ->capture_default_str();
+  app.add_flag("--no-plug-controller", noPlugController,
+               "The processor has no plug controller: plug frames get no answer");
+  app.add_option("--press-after-ms", pressAfterMs,
+                 "Press a plug's button this long after an inclusion or exclusion starts "
+                 "(-1: never; inclusion presses the first spare plug)")
+      ->capture_default_str()
+      ->check(CLI::Range(-1, 600000));
+  app.add_option("--press-node", pressNode,
+                 "The node whose button an exclusion's press presses (0: a spare plug, which "
+                 "belongs to no network)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 232));
+  app.add_option("--unreachable", unreachable, "Nodes that never acknowledge a value")
+      ->check(CLI::Range(2, 232));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -66,6 +95,22 @@ int main(int argc, char** argv) {
   }
   server.port = static_cast<std::uint16_t>(port);
   processor.protocolVersion = static_cast<std::uint8_t>(protocol);
+  std::vector<sim::VirtualPlug> networked, spare;
+  if (!sim::ParsePlugKinds(plugs, true, networked) ||
+      !sim::ParsePlugKinds(sparePlugs, false, spare)) {
+    std::cerr << "dsptuner-sim: plug kinds are switch, dimmer and ir\n";
+    return kBadUsage;
+  }
+  for (sim::VirtualPlug& p : networked) {
+    if (std::find(unreachable.begin(), unreachable.end(), p.node) != unreachable.end()) {
+      p.reachable = false;
+    }
+  }
+  networked.insert(networked.end(), spare.begin(), spare.end());
+  processor.zwave.plugs = networked;
+  processor.zwave.present = !noPlugController;
+  processor.zwave.pressAfter = std::chrono::milliseconds(pressAfterMs);
+  processor.zwave.pressNode = pressNode;
 
   // The signals are taken by sigwait below; the server thread inherits the mask.
   sigset_t signals;

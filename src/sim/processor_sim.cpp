@@ -37,8 +37,21 @@ std::optional<RecordPlace> FindRecordPlace(int module, int param) {
 }
 
 ProcessorSim::ProcessorSim(ProcessorOptions options)
-    : options_(std::move(options)), started_(std::chrono::steady_clock::now()) {
+    : options_(std::move(options)), started_(std::chrono::steady_clock::now()),
+      zwave_(options_.zwave) {
   FactoryReset();
+  // The plugs already in the network were named when they were added.
+  for (const VirtualPlug& p : options_.zwave.plugs) {
+    if (p.node < 2 || p.node > 232) continue;
+    const bool dimmer = p.kind == VirtualPlug::Kind::Dimmer;
+    const char* prefix = dimmer ? "Knob" : p.kind == VirtualPlug::Kind::Blaster ? "IR" : "Switch";
+    const std::string name = prefix + std::to_string(p.node);
+    const auto record = core::plugs::PlugRecord::Make(
+        dimmer ? core::plugs::kDimmerPlug : core::plugs::kSwitchPlug,
+        std::u16string(name.begin(), name.end()));
+    std::copy(record.bytes.begin(), record.bytes.end(),
+              plugMemory_.begin() + p.node * core::plugs::kPlugRecordSize);
+  }
 }
 
 core::link::MachineSettings ProcessorSim::DefaultSettings() {
@@ -74,8 +87,73 @@ std::optional<SimAnswer> ProcessorSim::HandlePlugFrame(std::span<const std::uint
   std::lock_guard lock(mutex_);
   requests_.emplace_back(body.begin(), body.end());
   ++counters_.requests;
-  ++counters_.plugFrames;
+  HandlePlugFrameLocked(body);
   return std::nullopt;
+}
+
+void ProcessorSim::HandlePlugFrameLocked(std::span<const std::uint8_t> frame) {
+  ++counters_.plugFrames;
+  zwave_.Handle(frame, [this](Bytes body, std::chrono::milliseconds delay) {
+    if (push_) push_(body, delay);
+  });
+}
+
+void ProcessorSim::SetPush(Push push) {
+  std::lock_guard lock(mutex_);
+  push_ = std::move(push);
+}
+
+bool ProcessorSim::PressPlugButton(std::optional<int> node) {
+  std::lock_guard lock(mutex_);
+  return zwave_.PressButton(node, [this](Bytes body, std::chrono::milliseconds delay) {
+    if (push_) push_(body, delay);
+  });
+}
+
+std::vector<VirtualPlug> ProcessorSim::Plugs() const {
+  std::lock_guard lock(mutex_);
+  return zwave_.Plugs();
+}
+
+void ProcessorSim::SetPlugReachable(int node, bool reachable) {
+  std::lock_guard lock(mutex_);
+  zwave_.SetReachable(node, reachable);
+}
+
+core::plugs::PlugMemory ProcessorSim::PlugMemory() const {
+  std::lock_guard lock(mutex_);
+  return plugMemory_;
+}
+
+void ProcessorSim::SetPlugMemory(const core::plugs::PlugMemory& memory) {
+  std::lock_guard lock(mutex_);
+  plugMemory_ = memory;
+}
+
+std::size_t ProcessorSim::PlugAcksReceived() const {
+  std::lock_guard lock(mutex_);
+  return zwave_.AcksReceived();
+}
+
+// 14 hi lo n: 14 hi lo n and the bytes (cut at the end of plug memory).
+Bytes ProcessorSim::ReadPlugBlock(std::span<const std::uint8_t> payload) const {
+  auto arg = [&](std::size_t i) -> std::uint8_t { return i < payload.size() ? payload[i] : 0; };
+  const std::size_t offset = arg(0) * 256u + arg(1);
+  const std::size_t n = std::min<std::size_t>(arg(2), 56);
+  Bytes out = {cmd::kPlugStoreRead, arg(0), arg(1), static_cast<std::uint8_t>(n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back(offset + i < plugMemory_.size() ? plugMemory_[offset + i] : 0);
+  }
+  return out;
+}
+
+void ProcessorSim::WritePlugBlock(std::span<const std::uint8_t> payload) {
+  if (payload.size() < 3) return;
+  const std::size_t offset = payload[0] * 256u + payload[1];
+  const auto data = payload.subspan(3, std::min<std::size_t>(payload[2], payload.size() - 3));
+  for (std::size_t i = 0; i < data.size() && offset + i < plugMemory_.size(); ++i) {
+    plugMemory_[offset + i] = data[i];
+  }
 }
 
 std::optional<SimAnswer> ProcessorSim::HandleLocked(std::span<const std::uint8_t> body) {
@@ -174,6 +252,17 @@ std::optional<SimAnswer> ProcessorSim::HandleLocked(std::span<const std::uint8_t
       break;
     case cmd::kGetMachineSettings:
       answer.body.insert(answer.body.end(), settings_.begin(), settings_.end());
+      break;
+    case cmd::kPlugFrame: {  // USB: 12, count, frame
+      const std::size_t n = std::min<std::size_t>(arg(0), payload.size() > 0 ? payload.size() - 1 : 0);
+      HandlePlugFrameLocked(payload.subspan(payload.empty() ? 0 : 1, n));
+      return std::nullopt;
+    }
+    case cmd::kPlugStoreRead:
+      answer.body = ReadPlugBlock(payload);
+      break;
+    case cmd::kPlugStoreWrite:
+      WritePlugBlock(payload);
       break;
     default:
       ++counters_.unknownCommands;

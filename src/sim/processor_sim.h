@@ -13,6 +13,8 @@
 
 #include "core/link/device_records.h"
 #include "core/params/device_image.h"
+#include "core/plugs/plug_store.h"
+#include "sim/zwave_controller_sim.h"
 
 namespace sim {
 
@@ -44,6 +46,8 @@ struct ProcessorOptions {
   // since the simulator was made. Called with the simulator's lock held,
   // so it must not call back into the simulator.
   std::function<std::chrono::milliseconds()> clock;
+  // The smart-plug controller and its plugs.
+  ZwaveOptions zwave;
 };
 
 // One answer body (command, payload) and how long after the request it is
@@ -79,9 +83,24 @@ class ProcessorSim {
   // Handles one request body. Nothing for the disconnect notice and for an
   // empty body.
   std::optional<SimAnswer> Handle(std::span<const std::uint8_t> body);
-  // A smart-plug pass-through body (TCP prefix 0x80): logged and counted;
-  // no plug controller answers yet.
+  // A smart-plug pass-through body (TCP prefix 0x80, the frame itself):
+  // logged, counted and handed to the plug controller, whose frames go out
+  // through the push below.
   std::optional<SimAnswer> HandlePlugFrame(std::span<const std::uint8_t> body);
+
+  // Where the processor's unrequested bodies go (the plug controller's
+  // frames): the transport that carries the simulator sets it, and clears
+  // it before it goes away. Called with the simulator's lock held.
+  using Push = std::function<void(const Bytes& body, std::chrono::milliseconds delay)>;
+  void SetPush(Push push);
+
+  // The plug side, for tests and demos.
+  bool PressPlugButton(std::optional<int> node = std::nullopt);
+  std::vector<VirtualPlug> Plugs() const;
+  void SetPlugReachable(int node, bool reachable);
+  core::plugs::PlugMemory PlugMemory() const;
+  void SetPlugMemory(const core::plugs::PlugMemory& memory);
+  std::size_t PlugAcksReceived() const;
 
   // State, as copies.
   core::params::DeviceImage Image() const;
@@ -131,6 +150,12 @@ class ProcessorSim {
   std::array<std::optional<std::uint8_t>, kLastLearnKey + 1> remoteCodes_{};
   std::vector<Bytes> requests_;
   SimCounters counters_;
+  ZwaveControllerSim zwave_;
+  core::plugs::PlugMemory plugMemory_{};
+  Push push_;
+  void HandlePlugFrameLocked(std::span<const std::uint8_t> frame);
+  Bytes ReadPlugBlock(std::span<const std::uint8_t> payload) const;
+  void WritePlugBlock(std::span<const std::uint8_t> payload);
 };
 
 // Where the record of (module, param) keeps its words in the image: the

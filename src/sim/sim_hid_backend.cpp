@@ -107,9 +107,21 @@ SimHidBackend::SimHidBackend(ProcessorSim& sim)
     : channel_(std::make_shared<Channel>(sim)) {
   entries_.push_back({kDevicePath, core::link::kUsbVendorId, core::link::kUsbProductId,
                       HidDeviceEntry::kActive});
+  // The plug controller's frames arrive unasked, as reports.
+  sim.SetPush([channel = std::weak_ptr<Channel>(channel_)](const Bytes& body,
+                                                          std::chrono::milliseconds delay) {
+    const auto c = channel.lock();
+    if (!c) return;
+    {
+      std::lock_guard lock(c->mutex);
+      const auto r = core::link::MakeUsbReport(body);
+      c->Queue(Bytes(r.begin(), r.end()), Clock::now() + std::chrono::milliseconds(c->latencyMs) + delay);
+    }
+    c->cv.notify_all();
+  });
 }
 
-SimHidBackend::~SimHidBackend() = default;
+SimHidBackend::~SimHidBackend() { channel_->sim.SetPush(nullptr); }
 
 std::vector<HidDeviceEntry> SimHidBackend::Enumerate(std::uint16_t vendorId,
                                                      std::uint16_t productId) {

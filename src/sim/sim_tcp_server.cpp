@@ -97,6 +97,13 @@ bool SimTcpServer::Start(std::string& error) {
   stop_ = false;
   disconnectRequested_ = false;
   running_ = true;
+  sim_.SetPush([this](const Bytes& body, std::chrono::milliseconds delay) {
+    {
+      std::lock_guard lock(pushMutex_);
+      pushed_.emplace_back(Clock::now() + std::chrono::milliseconds(latencyMs_.load()) + delay, body);
+    }
+    Wake();
+  });
   thread_ = std::thread(&SimTcpServer::Run, this);
   return true;
 }
@@ -104,6 +111,7 @@ bool SimTcpServer::Start(std::string& error) {
 void SimTcpServer::Stop() {
   std::lock_guard lifecycle(lifecycleMutex_);
   if (!thread_.joinable()) return;
+  sim_.SetPush(nullptr);
   stop_ = true;
   Wake();
   thread_.join();
@@ -204,6 +212,7 @@ void SimTcpServer::Run() {
     if (count == 3 && clientFd_ >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       ReceiveFromClient(now);
     }
+    TakePushed();
     if (clientFd_ >= 0) EmitDue(Clock::now());
     if (clientFd_ >= 0 && !outgoing_.empty() && !Flush()) CloseClient(false);
   }
@@ -284,6 +293,16 @@ void SimTcpServer::Dispatch(const ReceivedFrame& frame, Clock::time_point now) {
   if (!answer) return;
   const auto due = now + std::chrono::milliseconds(latencyMs_.load()) + answer->delay;
   dueAnswers_.emplace(due, std::move(answer->body));
+}
+
+void SimTcpServer::TakePushed() {
+  std::vector<std::pair<Clock::time_point, Bytes>> pushed;
+  {
+    std::lock_guard lock(pushMutex_);
+    pushed.swap(pushed_);
+  }
+  if (clientFd_ < 0) return;  // nobody to tell
+  for (auto& [due, body] : pushed) dueAnswers_.emplace(due, std::move(body));
 }
 
 void SimTcpServer::EmitDue(Clock::time_point now) {

@@ -124,6 +124,11 @@ class SimTcpServer {
   int clientFd_ = -1;
   EnvelopeReassembler reassembler_;
   std::multimap<Clock::time_point, Bytes> dueAnswers_;  // equal times keep their order
+  // What the simulator pushed (the plug controller's frames), handed to
+  // the server thread.
+  std::mutex pushMutex_;
+  std::vector<std::pair<Clock::time_point, Bytes>> pushed_;
+  void TakePushed();
   Bytes outgoing_;
   Clock::time_point connectedAt_{};
   Clock::time_point lastReceived_{};

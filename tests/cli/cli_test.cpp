@@ -143,6 +143,33 @@ TEST_F(Cli, ErrorsNameTheFileAndUsageErrorsExitTwo) {
 }
 
 
+TEST_F(Cli, PlugsVerbsRefuseBadUsageBeforeConnecting) {
+  // Exit 2, and no connection attempt: nothing listens on port 1.
+  const char* cases[] = {
+      "plugs",
+      "plugs list",                         // no processor named
+      "plugs set 5 99",                     // no processor named
+      "plugs set 1 99 --host 127.0.0.1:1",  // node 1 is the controller
+      "plugs set 233 99 --host 127.0.0.1:1",
+      "plugs set 5 256 --host 127.0.0.1:1",
+      "plugs set 5 --host 127.0.0.1:1",
+      "plugs scene --host 127.0.0.1:1",
+      "plugs scene show 0 --host 127.0.0.1:1",
+      "plugs scene run 7 --host 127.0.0.1:1",
+      "plugs backup --host 127.0.0.1:1",   // no -o
+      "plugs restore --host 127.0.0.1:1",  // no file
+      "plugs list --host 127.0.0.1:1 --usb",
+  };
+  for (const char* args : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;
+  }
+  // A processor that is not there: failed, not bad usage.
+  const Result r = Run("plugs list --host 127.0.0.1:1");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("127.0.0.1:1"), std::string::npos) << r.err;
+}
+
 TEST_F(Cli, DiffNamesEachDifferenceWithBothValues) {
   using core::params::FloatBits;
   const auto* music15 = core::params::FindParam(4, 15);

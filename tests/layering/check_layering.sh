@@ -8,7 +8,7 @@ patterns=(
   'SendCommandBytes' 'SendParamFrame' 'SendBlockWrite' 'RouteFrame' 'WriteUsbData' 'NetSend'
   'BuildParamFrame' 'BuildCommandFrame' 'BuildBlockWriteFrame' 'BuildSerialApiFrame' 'SendPlugRequest'
   'MakeUsbReport' 'LinkState' '\.Link\(\)' '\.Tcp\(\)' '\.Usb\(\)' '\.Dispatcher\(\)' 'core::link::cmd::'
-  'link/commands\.h' 'link/frames\.h' 'link/plug_requests\.h'
+  'link/commands\.h' 'link/frames\.h' 'plugs/zwave_frames\.h' 'SendPlugAck'
 )
 status=0
 for dir in src/ui src/cli; do

@@ -33,7 +33,7 @@ struct Recorder final : ui::LinkEventHandler {
     lastPath = path;
   }
   void OnDeviceRemoved(const std::string&) override { Note("removed"); }
-  void OnPlugProgress(int, int, long) override { Note("plug"); }
+  void OnPlugProgress(const core::plugs::PlugEvent&) override { Note("plug"); }
 
   std::vector<std::string> events;
   bool onGui = true;
@@ -68,7 +68,7 @@ class AppLinkEventsTest : public QObject {
       if (e == "busy") link.HostBusy();
       if (e == "arrived") link.DeviceArrived("/dev/hidraw3");
       if (e == "removed") link.DeviceRemoved("/dev/hidraw3");
-      if (e == "plug") link.PlugProgress(3024, 1, 2);
+      if (e == "plug") link.PlugProgress({.kind = core::plugs::PlugEvent::Kind::SceneRun, .ended = true});
       seenWhenReturned = recorder.events.size();
       returned = true;
     });

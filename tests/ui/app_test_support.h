@@ -192,8 +192,8 @@ struct FakeDialogs {
       f.remoteKey = [this, name](QWidget*, std::uint8_t code) {
         log << QStringLiteral("key %1 %2").arg(name).arg(code);
       };
-      f.plugMessage = [this, name](QWidget*, int m, int w, long l) {
-        log << QStringLiteral("plug %1 %2 %3 %4").arg(name).arg(m).arg(w).arg(l);
+      f.plugMessage = [this, name](QWidget*, const core::plugs::PlugEvent& e) {
+        log << QStringLiteral("plug %1 %2").arg(name).arg(QString::fromStdString(core::plugs::Describe(e)));
       };
       registry.RegisterDialog(k.which, std::move(f));
     }

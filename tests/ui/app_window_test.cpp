@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "app_test_support.h"
-#include "core/link/plug_requests.h"
+#include "core/plugs/zwave_frames.h"
 #include "ui/shell/command_ids.h"
 #include "ui/app/info_dlg.h"
 #include "ui/app/ribbon_bar.h"
@@ -249,7 +249,7 @@ void AppWindowTest::modelessDialogsOpenOnceAndComeBackAfterClosing() {
   QVERIFY(rig.session.PollGate().Held(core::link::PollGate::Holder::RemoteDialog));
   rig.View().OnRemoteKey(7);  // a learnt key goes to the learning dialog
   QCOMPARE(fakes.Take(), QStringList{QStringLiteral("key remote 7")});
-  rig.View().OnPlugProgress(3024, 19, 0x430001);  // no plug dialog open: dropped
+  rig.View().OnPlugProgress({.kind = core::plugs::PlugEvent::Kind::Transmit, .status = 1, .callbackId = 0x43});  // no plug dialog open: dropped
   QCOMPARE(fakes.Take(), QStringList{});
   rig.app->CloseDialog(ui::ModelessDialog::DeviceRemote);
   QVERIFY(!rig.session.PollGate().Held(core::link::PollGate::Holder::RemoteDialog));
@@ -265,8 +265,9 @@ void AppWindowTest::modelessDialogsOpenOnceAndComeBackAfterClosing() {
   QCOMPARE(fakes.Take(QStringLiteral("create")),
            QStringList{QStringLiteral("create inputset 542")});
   rig.View().OnCommand(ui::ids::kSmartPlugs);
-  rig.View().OnPlugProgress(3025, 2, 1);
-  QCOMPARE(fakes.Take(QStringLiteral("plug")), QStringList{QStringLiteral("plug plug 3025 2 1")});
+  rig.View().OnPlugProgress({.kind = core::plugs::PlugEvent::Kind::Inclusion, .status = 2});
+  QCOMPARE(fakes.Take(QStringLiteral("plug")),
+           QStringList{QStringLiteral("plug plug inclusion status 2 node 0")});
 }
 
 void AppWindowTest::modelessDialogsRetextRefreshAndCloseInOrder() {
@@ -400,7 +401,7 @@ void AppWindowTest::plugCommandSendsItsRequestAndStopsOnCancel() {
   rig.Start();
   QVERIFY(rig.ConnectAndSync());
   auto frame = [](std::initializer_list<std::uint8_t> payload) {
-    return *core::link::BuildSerialApiFrame(std::vector<std::uint8_t>(payload));
+    return *core::plugs::BuildSerialApiFrame(std::vector<std::uint8_t>(payload));
   };
   auto plugFrames = [&] {
     std::vector<sim::Bytes> out;

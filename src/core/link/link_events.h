@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "core/plugs/plug_events.h"
+
 namespace core::link {
 
 // What the link, the synchronisation runs and the plug runs report to the
@@ -30,8 +32,8 @@ class LinkEvents {
   // A USB processor appeared or went away (device node path).
   virtual void DeviceArrived(const std::string& /*path*/) {}
   virtual void DeviceRemoved(const std::string& /*path*/) {}
-  // Progress of a smart-plug run: message 3024 or 3025 with its two values.
-  virtual void PlugProgress(int /*message*/, int /*wParam*/, long /*lParam*/) {}
+  // What the plug controller reported, and the plug runs' progress.
+  virtual void PlugProgress(const plugs::PlugEvent& /*event*/) {}
 };
 
 // Where the receiving thread hands smart-plug traffic: serial frames

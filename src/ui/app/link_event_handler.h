@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/plugs/plug_events.h"
+
 namespace ui {
 
 // What the main view does with the link's events, always on the GUI thread
@@ -17,7 +19,7 @@ class LinkEventHandler {
   virtual void OnDeviceError(std::uint8_t code, std::uint8_t command1, std::uint8_t command2) = 0;
   virtual void OnDeviceArrived(const std::string& path) = 0;
   virtual void OnDeviceRemoved(const std::string& path) = 0;
-  virtual void OnPlugProgress(int message, int wParam, long lParam) = 0;
+  virtual void OnPlugProgress(const core::plugs::PlugEvent& event) = 0;
 };
 
 }  // namespace ui

@@ -336,8 +336,8 @@ void CRV4470v13View::OnRemoteKey(std::uint8_t code) {
   ToDialog(ModelessDialog::DeviceRemote, &ModelessFactory::remoteKey, code);
 }
 
-void CRV4470v13View::OnPlugProgress(int message, int wParam, long lParam) {
-  ToDialog(ModelessDialog::SmartPlug, &ModelessFactory::plugMessage, message, wParam, lParam);
+void CRV4470v13View::OnPlugProgress(const core::plugs::PlugEvent& event) {
+  ToDialog(ModelessDialog::SmartPlug, &ModelessFactory::plugMessage, event);
 }
 
 // ---- Input source

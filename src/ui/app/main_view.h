@@ -77,7 +77,7 @@ class CRV4470v13View : public QWidget, public LinkEventHandler {
   void OnDeviceError(std::uint8_t code, std::uint8_t command1, std::uint8_t command2) override;
   void OnDeviceArrived(const std::string& path) override;
   void OnDeviceRemoved(const std::string& path) override;
-  void OnPlugProgress(int message, int wParam, long lParam) override;
+  void OnPlugProgress(const core::plugs::PlugEvent& event) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -39,8 +39,8 @@ void QtLinkEvents::DeviceArrived(const std::string& path) {
 void QtLinkEvents::DeviceRemoved(const std::string& path) {
   Post([this, path] { handler_.OnDeviceRemoved(path); });
 }
-void QtLinkEvents::PlugProgress(int message, int wParam, long lParam) {
-  Post([this, message, wParam, lParam] { handler_.OnPlugProgress(message, wParam, lParam); });
+void QtLinkEvents::PlugProgress(const core::plugs::PlugEvent& event) {
+  Post([this, event] { handler_.OnPlugProgress(event); });
 }
 
 }  // namespace ui

@@ -24,7 +24,7 @@ class QtLinkEvents final : public QObject, public core::link::LinkEvents {
   void DeviceError(std::uint8_t code, std::uint8_t command1, std::uint8_t command2) override;
   void DeviceArrived(const std::string& path) override;
   void DeviceRemoved(const std::string& path) override;
-  void PlugProgress(int message, int wParam, long lParam) override;
+  void PlugProgress(const core::plugs::PlugEvent& event) override;
 
  private:
   template <typename F>

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "core/plugs/plug_events.h"
+
 class QWidget;
 
 namespace ui {
@@ -63,8 +65,8 @@ struct ModelessFactory {
   std::function<void(QWidget* dialog, int command)> command;
   // A key code the processor learnt (the device remote's learning).
   std::function<void(QWidget* dialog, std::uint8_t code)> remoteKey;
-  // Progress of a smart-plug run: message 3024 or 3025 with its values.
-  std::function<void(QWidget* dialog, int message, int wParam, long lParam)> plugMessage;
+  // What the plug controller and the plug runs reported.
+  std::function<void(QWidget* dialog, const core::plugs::PlugEvent& event)> plugMessage;
 };
 
 class PageRegistry {

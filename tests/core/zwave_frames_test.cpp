@@ -1,11 +1,15 @@
-#include "core/link/plug_requests.h"
+#include "core/plugs/zwave_frames.h"
 
 #include <gtest/gtest.h>
 
 #include "core/link/link.h"
 #include "core/link/recording_transport.h"
 
-namespace core::link {
+namespace core::plugs {
+
+using link::Link;
+using link::LinkType;
+using link::RecordingTransport;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -38,10 +42,16 @@ TEST(PlugRequests, NodeValueCallbackIdMarksInfraRedValues) {
   struct Case {
     std::uint8_t value, callback;
   };
-  for (const Case c : {Case{0, 0x43}, {99, 0x43}, {127, 0x43}, {128, 0x44}, {192, 0x44}, {254, 0x44},
+  for (const Case c : {Case{0, 0x43},
+                       {99, 0x43},
+                       {127, 0x43},
+                       {128, 0x44},
+                       {192, 0x44},
+                       {254, 0x44},
                        {255, 0x43}}) {
     const auto r = SetNodeValueRequest(7, c.value);
-    EXPECT_EQ(Bytes(r.begin(), r.end()), (Bytes{0x13, 7, 0x03, 0x20, 0x01, c.value, 0x25, c.callback}))
+    EXPECT_EQ(Bytes(r.begin(), r.end()),
+              (Bytes{0x13, 7, 0x03, 0x20, 0x01, c.value, 0x25, c.callback}))
         << int(c.value);
   }
 }
@@ -78,4 +88,4 @@ TEST(PlugRequests, SentAtOnceOnEitherTransportNeverCoalesced) {
 }
 
 }  // namespace
-}  // namespace core::link
+}  // namespace core::plugs

@@ -1,0 +1,324 @@
+#include "core/plugs/plug_link.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "core/link/commands.h"
+#include "core/plugs/zwave_frames.h"
+#include "core/trace.h"
+
+namespace core::plugs {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::uint8_t At(std::span<const std::uint8_t> b, std::size_t i) {
+  return i < b.size() ? b[i] : 0;
+}
+
+// Buffer indexes of a tunnelled frame: b[1] = 0x12, b[2] a count, then the
+// Serial API frame.
+constexpr std::size_t kFrameStart = 3;
+constexpr std::size_t kFrameType = 5;
+constexpr std::size_t kFunction = 6;
+constexpr std::size_t kBitmaskCount = 9;
+constexpr std::size_t kBitmask = 10;
+constexpr std::size_t kMaxBitmaskBytes = 29;  // nodes 1..232
+
+// How long a run waits for the last plug-memory answer.
+constexpr auto kLastAnswerWait = 2500ms;
+
+}  // namespace
+
+void PlugLink::PlugFrame(std::span<const std::uint8_t> b) {
+  if (b.size() <= kFrameStart) return;
+  if (b[kFrameStart] == kAckByte) return;  // the controller's acknowledgement
+  SendZwaveAck();
+  std::this_thread::sleep_for(std::chrono::milliseconds(ackPause_.load()));
+  if (b.size() <= kFunction) return;
+
+  switch (b[kFunction]) {
+    case kGetInitDataFunction: {
+      const std::size_t count = std::min<std::size_t>(At(b, kBitmaskCount), kMaxBitmaskBytes);
+      const std::size_t available = b.size() > kBitmask ? b.size() - kBitmask : 0;
+      store_.SetNodeList(b.subspan(std::min(b.size(), kBitmask), std::min(count, available)));
+      store_.nodeListReceived = true;
+      break;
+    }
+    case kCommandHandlerFunction: {
+      const std::uint8_t node = At(b, 8);
+      const std::uint8_t length = At(b, 9);
+      if (length == 0 || 9u + length >= b.size() || node >= kNodeCount) {
+        Trace("ZWAVE: node report without a value dropped\n");
+        break;
+      }
+      const std::uint8_t value = b[9 + length];
+      store_.SetNodeValue(node, value);
+      Report({.kind = PlugEvent::Kind::NodeValue, .node = node, .value = value});
+      store_.acknowledged = true;
+      break;
+    }
+    case kSendDataFunction: {
+      if (At(b, kFrameType) != kRequestType) break;  // the request's own response
+      const std::uint8_t id = At(b, 7);
+      const std::uint8_t status = At(b, 8);
+      if (status == 0) {
+        if (id != kInfraRedCallback) store_.acknowledged = true;
+      } else if (status == 1) {
+        store_.transmitFailed = true;
+        store_.acknowledged = true;
+      } else {
+        break;
+      }
+      Report({.kind = PlugEvent::Kind::Transmit, .status = status, .callbackId = id});
+      break;
+    }
+    case kSetDefaultFunction:
+      Report({.kind = PlugEvent::Kind::ControllerReset});
+      store_.acknowledged = true;
+      break;
+    case kAddNodeFunction: {
+      const std::uint8_t status = At(b, 8);
+      if (status == kLearnReady || status == kLearnNodeFound || status == kLearnFailed) {
+        Report({.kind = PlugEvent::Kind::Inclusion, .status = status});
+      } else if (status == kLearnAdded) {
+        const std::uint8_t node = At(b, 9);
+        if (node < kFirstPlugNode || node > kLastPlugNode) {
+          Trace("ZWAVE: inclusion of node " + std::to_string(node) + " ignored\n");
+          break;
+        }
+        store_.SetRecord(node, store_.PendingRecord());
+        store_.SetPresent(node, true);
+        Report({.kind = PlugEvent::Kind::Inclusion, .node = node, .status = status});
+      }
+      break;
+    }
+    case kRemoveNodeFunction: {
+      const std::uint8_t status = At(b, 8);
+      if (status == kLearnRemoved) {
+        const std::uint8_t node = At(b, 9);
+        Trace("REMOVE ID= " + std::to_string(node) + "\n");
+        if (node != 0) store_.SetPresent(node, false);
+        Report({.kind = PlugEvent::Kind::Exclusion, .node = node, .status = status});
+      } else {
+        Report({.kind = PlugEvent::Kind::Exclusion, .status = status});
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void PlugLink::PlugStoreBlock(std::span<const std::uint8_t> b) {
+  const std::size_t offset = At(b, 2) * 256u + At(b, 3);
+  const std::size_t count = At(b, 4);
+  const auto data =
+      b.size() > 5 ? b.subspan(5, std::min(count, b.size() - 5)) : std::span<const std::uint8_t>{};
+  if (!store_.StoreMemoryBlock(offset, data)) Trace("ZWaveReadMemFunc over range");
+}
+
+bool PlugLink::SendZwaveRequest(std::span<const std::uint8_t> payload) {
+  return SendPlugRequest(link_, payload);
+}
+
+bool PlugLink::SendZwaveAck() {
+  return SendPlugAck(link_);
+}
+
+void PlugLink::ReadPlugMemory(std::size_t offset, std::uint8_t count) {
+  link_.SendCommandBytes({link::cmd::kPlugStoreRead, static_cast<std::uint8_t>(offset >> 8),
+                          static_cast<std::uint8_t>(offset & 0xFF), count});
+}
+
+void PlugLink::WritePlugMemory(std::size_t offset, std::span<const std::uint8_t> data) {
+  if (offset + data.size() > kPlugMemorySize) {
+    Trace("WritePlugMemory: block beyond the plug memory dropped");
+    return;
+  }
+  link_.SendBlockWrite(link::cmd::kPlugStoreWrite, static_cast<std::uint8_t>(offset >> 8),
+                       static_cast<std::uint8_t>(offset & 0xFF), data);
+}
+
+bool PlugLink::WritePlugRecord(int node, std::uint8_t type, std::u16string_view name) {
+  if (node < 0 || node >= kNodeCount) return false;
+  const PlugRecord record = PlugRecord::Make(type, name);
+  store_.SetRecord(node, record);
+  WritePlugMemory(node * kPlugRecordSize, record.bytes);
+  return true;
+}
+
+bool PlugLink::WriteScene(int scene) {
+  if (scene < 0 || scene >= static_cast<int>(kSceneCount)) return false;
+  const auto bytes = PlugStore::SceneBytes(store_.SceneAt(scene));
+  WritePlugMemory(kScenesOffset + kSceneSize * scene, bytes);
+  return true;
+}
+
+void PlugLink::ClearScenes() {
+  store_.ClearScenes();
+  for (int s = 0; s < static_cast<int>(kSceneCount); ++s) WriteScene(s);
+}
+
+bool PlugLink::Pause(std::chrono::milliseconds ms) {
+  const auto until = std::chrono::steady_clock::now() + ms;
+  while (true) {
+    if (Cancelled()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, 10ms));
+  }
+}
+
+bool PlugLink::Poll(const std::atomic<bool>& flag, std::chrono::milliseconds period, int times) {
+  for (int i = 0; i < times; ++i) {
+    if (flag.load()) return true;
+    if (!Pause(period)) return flag.load();
+  }
+  return flag.load();
+}
+
+bool PlugLink::SetNodeValue(std::uint8_t id, std::uint8_t value) {
+  if (id == kHdmiStep) {
+    Trace("正在执行HDMI操作");  // the firmware's own trace text
+    return false;
+  }
+  if (id == kWaitStep) {
+    Trace("正在执行延时操作");
+    Pause(std::chrono::seconds(value));
+    return false;
+  }
+  if (id == 0 || !store_.Present(id)) {
+    Trace("此ID不存在，跳过设置命令");
+    return false;
+  }
+  store_.SetNodeValue(id, value);
+  return SendZwaveRequest(SetNodeValueRequest(id, value));
+}
+
+bool PlugLink::GetNodeList() {
+  store_.nodeListReceived = false;
+  SendZwaveRequest(kGetNodeListRequest);
+  return Poll(store_.nodeListReceived, 30ms, 200);
+}
+
+bool PlugLink::ReadBlocks(const std::vector<std::pair<std::size_t, std::uint8_t>>& blocks) {
+  link::SynchronousSendsHold hold(link_);
+  const std::uint64_t before = store_.MemoryBlocksStored();
+  for (const auto& [offset, count] : blocks) {
+    if (Cancelled()) return false;
+    ReadPlugMemory(offset, count);
+  }
+  link_.AwaitLastAnswer(kLastAnswerWait);
+  // The answer to the last block may still be on its way through the
+  // receiving thread for a moment.
+  for (int i = 0; i < 50 && store_.MemoryBlocksStored() - before < blocks.size(); ++i) {
+    if (!Pause(10ms)) break;
+  }
+  return store_.MemoryBlocksStored() - before >= blocks.size();
+}
+
+bool PlugLink::ReadAllPlugData() {
+  Pause(30ms);
+  Trace("ZWAVE_ReadAll\n");
+  std::vector<std::pair<std::size_t, std::uint8_t>> records, scenes;
+  for (int node : store_.PlugNodes()) records.emplace_back(node * kPlugRecordSize, kPlugRecordSize);
+  for (std::size_t s = 0; s < kSceneCount; ++s) {
+    scenes.emplace_back(kScenesOffset + s * kSceneSize, kSceneSize);
+  }
+  const bool recordsRead = ReadBlocks(records);
+  Pause(50ms);
+  return ReadBlocks(scenes) && recordsRead;
+}
+
+bool PlugLink::ReadWholeMemory() {
+  std::vector<std::pair<std::size_t, std::uint8_t>> blocks;
+  for (int node = 0; node < kNodeCount; ++node) {
+    blocks.emplace_back(node * kPlugRecordSize, kPlugRecordSize);
+  }
+  for (std::size_t s = 0; s < kSceneCount; ++s) {
+    blocks.emplace_back(kScenesOffset + s * kSceneSize, kSceneSize);
+  }
+  return ReadBlocks(blocks);
+}
+
+bool PlugLink::WriteWholeMemory(const PlugMemory& memory) {
+  link::SynchronousSendsHold hold(link_);
+  store_.SetMemory(memory);
+  for (int node = 0; node < kNodeCount; ++node) {
+    if (Cancelled()) return false;
+    WritePlugMemory(node * kPlugRecordSize,
+                    std::span(memory).subspan(node * kPlugRecordSize, kPlugRecordSize));
+  }
+  for (std::size_t s = 0; s < kSceneCount; ++s) {
+    if (Cancelled()) return false;
+    WritePlugMemory(kScenesOffset + s * kSceneSize,
+                    std::span(memory).subspan(kScenesOffset + s * kSceneSize, kSceneSize));
+  }
+  return link_.AwaitLastAnswer(kLastAnswerWait);
+}
+
+bool PlugLink::ResetController() {
+  store_.acknowledged = false;
+  SendZwaveRequest(kSetDefaultRequest);
+  return Poll(store_.acknowledged, 10ms, 600);
+}
+
+PlugLink::SceneResult PlugLink::RunScene(int scene) {
+  SceneResult result;
+  Report({.kind = PlugEvent::Kind::SceneRun, .ended = false});
+  const Scene steps = store_.SceneAt(scene);
+  for (const SceneStep& step : steps) {
+    if (step.id == kEmptyStep) continue;
+    if (Cancelled()) {
+      result.cancelled = true;
+      break;
+    }
+    store_.acknowledged = false;
+    store_.transmitFailed = false;
+    if (step.id == kHdmiStep || step.id == kWaitStep) {
+      SetNodeValue(step.id, step.value);
+    } else if (store_.Present(step.id)) {
+      ++result.nodeSteps;
+      SetNodeValue(step.id, step.value);
+      if (Poll(store_.acknowledged, 10ms, 600)) {
+        // The node's callback or report ends the step; a node that did not
+        // acknowledge ends it too, but does not count as done.
+        if (!store_.transmitFailed.load()) ++result.acknowledged;
+      } else {
+        Trace("ZWAVE_LoadMode Time out!\n");
+      }
+    } else {
+      Trace("此ID不存在，跳过设置命令");
+    }
+    Pause(20ms);
+  }
+  if (Cancelled()) result.cancelled = true;
+  Report({.kind = PlugEvent::Kind::SceneRun, .ended = true});
+  return result;
+}
+
+std::string Describe(const PlugEvent& e) {
+  using K = PlugEvent::Kind;
+  switch (e.kind) {
+    case K::NodeValue:
+      return "node " + std::to_string(e.node) + " value " + std::to_string(e.value);
+    case K::Transmit:
+      return "transmit " + std::to_string(e.callbackId) + " status " + std::to_string(e.status);
+    case K::ControllerReset:
+      return "controller reset";
+    case K::Inclusion:
+      return "inclusion status " + std::to_string(e.status) + " node " + std::to_string(e.node);
+    case K::Exclusion:
+      return "exclusion status " + std::to_string(e.status) + " node " + std::to_string(e.node);
+    case K::SceneRun:
+      return e.ended ? "scene end" : "scene start";
+    case K::SyncEnded:
+      return e.synchronised ? "sync ended" : "sync failed";
+  }
+  return "?";
+}
+
+}  // namespace core::plugs
