@@ -92,14 +92,16 @@ namespace {
 std::uint8_t ModeNumber(int mode) { return static_cast<std::uint8_t>(std::clamp(mode, 0, 3)); }
 }  // namespace
 
-bool Session::LoadMode(int mode) {
+bool Session::LoadMode(int mode) { return LoadModeWith(link::cmd::kLoadModeMenu, mode); }
+
+bool Session::LoadModeWith(std::uint8_t command, int mode) {
   if (!link_.IsOpen()) return false;
   const std::uint8_t n = ModeNumber(mode);
   records_.ClearStatus();
   link_.Gate().Hold(link::PollGate::Holder::ModeLoad);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   records_.SetCurrentMode(n);
-  Send({link::cmd::kLoadModeMenu, n});
+  Send({command, n});
   return true;
 }
 
@@ -118,16 +120,7 @@ void Session::NameAndStoreMode(int mode) {
   Send({link::cmd::kStoreMode, n});
 }
 
-bool Session::RestoreDeviceMode(int mode) {
-  if (!link_.IsOpen()) return false;
-  const std::uint8_t n = ModeNumber(mode);
-  records_.ClearStatus();
-  link_.Gate().Hold(link::PollGate::Holder::ModeLoad);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  records_.SetCurrentMode(n);
-  Send({link::cmd::kLoadModeButton, n});
-  return true;
-}
+bool Session::RestoreDeviceMode(int mode) { return LoadModeWith(link::cmd::kLoadModeButton, mode); }
 
 void Session::RequestMachineSettings() { Send({link::cmd::kGetMachineSettings}); }
 

@@ -184,6 +184,10 @@ class Session {
   int ConsecutiveReplyTimeouts() const { return link_.ConsecutiveReplyTimeouts(); }
 
  private:
+  // A device mode's load by `command` (05 from the menu, 06 from the
+  // machine settings): the status cleared, the poll held until the
+  // read-all the processor's answer starts, the mode made current.
+  bool LoadModeWith(std::uint8_t command, int mode);
   void Send(std::initializer_list<std::uint8_t> bytes) { link_.SendCommandBytes(bytes); }
   void ForgetModeLoad();
 

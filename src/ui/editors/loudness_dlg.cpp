@@ -20,6 +20,7 @@
 #include "ui/shell/command_ids.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/ui_language.h"
+#include "ui/shell/focus_wheel.h"
 
 namespace cp = core::params;
 
@@ -370,17 +371,7 @@ void CloudnessDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CloudnessDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
-  auto* target = static_cast<QWidget*>(watched);
-  if (target != this && !isAncestorOf(target)) return false;
-  auto* focus = qobject_cast<CXBmpSlider*>(QApplication::focusWidget());
-  if (focus == nullptr || focus == target || !isAncestorOf(focus)) return false;
-  auto* wheel = static_cast<QWheelEvent*>(event);
-  const QPointF local = focus->mapFromGlobal(wheel->globalPosition());
-  QWheelEvent copy(local, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                   wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
-  QCoreApplication::sendEvent(focus, &copy);
-  return true;
+  return WheelToFocusedSlider(*this, watched, event);
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "ui/controls/artwork.h"
 #include "ui/controls/ctrl_id.h"
 #include "ui/shell/ui_language.h"
+#include "ui/shell/focus_wheel.h"
 
 namespace ui {
 
@@ -58,18 +59,7 @@ void EditorPage::keyPressEvent(QKeyEvent* event) {
 }
 
 bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
-  auto* target = static_cast<QWidget*>(watched);
-  if (target != this && !isAncestorOf(target)) return false;
-  QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus == target || !isAncestorOf(focus)) return false;
-  if (!TakesWheel(CtrlId(focus))) return false;
-  auto* wheel = static_cast<QWheelEvent*>(event);
-  const QPointF local = focus->mapFromGlobal(wheel->globalPosition());
-  QWheelEvent copy(local, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                   wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
-  QCoreApplication::sendEvent(focus, &copy);
-  return true;
+  return WheelToFocus(*this, watched, event, [this](QWidget& focus) { return TakesWheel(CtrlId(&focus)); });
 }
 
 }  // namespace ui
