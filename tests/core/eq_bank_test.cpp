@@ -324,6 +324,20 @@ TEST(CompressorBlock, ValuesABlockCannotCarryAreMadeSafe) {
   EXPECT_EQ(SanitizeCompressor({nan, 0.5f, -5, nan}), (CompressorDisplay{0, 1, 0, 0}));
 }
 
+TEST_F(EqBankTest, LoudnessDirectionStartsFromTheLevelTheProcessorReported) {
+  // A synchronisation brought -20 dB (C1 A0 00 00 at 1410): -10 dB is a
+  // rise, so the inverse gains go first and nothing is boosted on the way.
+  const Bytes reported = {0xC1, 0xA0, 0x00, 0x00};
+  model().WriteStoreBytes(1410, reported);
+  EXPECT_FLOAT_EQ(bank().PreviousLoudnessLevel(), -20.0f);
+  usb.Clear();
+  bank().SetLoudnessLevel(-10.0f);
+  std::vector<int> order;
+  const auto bodies = usb.Bodies();
+  for (std::size_t i = 1; i < bodies.size(); ++i) order.push_back(bodies[i][3]);
+  EXPECT_EQ(order, (std::vector<int>{68, 71, 69, 41, 44, 42}));
+}
+
 TEST_F(EqBankTest, LoudnessLevelSendOrderFollowsTheDirection) {
   using Order = std::vector<int>;
   auto params = [this] {

@@ -195,7 +195,13 @@ bool EqBank::SetChannelCompressor(int index, float threshold, float ratio, float
   return true;
 }
 
+float EqBank::PreviousLoudnessLevel() const {
+  const EqStore store = model_.Store();
+  return BitsFloat(LoadBe32(store.data() + kLoudnessLevelOffset));
+}
+
 void EqBank::SetLoudnessLevel(float level) {
+  const float previous = PreviousLoudnessLevel();
   const LoudnessWords w = EncodeLoudnessLevel(level);
   std::array<std::uint8_t, 4> bytes{};
   StoreBe32(bytes.data(), FloatBits(w.level));
@@ -207,7 +213,7 @@ void EqBank::SetLoudnessLevel(float level) {
   queue.SetCoalescing(false);
   const Word gain[1] = {w.gain};
   const Word inverse[1] = {w.inverseGain};
-  if (w.level > previousLoudness_.load()) {
+  if (w.level > previous) {
     model_.SetParamBlock(kMicBLoudnessInverseGain, inverse);
     model_.SetParamBlock(kMicBLoudnessFilter, w.block);
     model_.SetParamBlock(kMicBLoudnessGain, gain);
@@ -223,7 +229,6 @@ void EqBank::SetLoudnessLevel(float level) {
     model_.SetParamBlock(kMicALoudnessInverseGain, inverse);
   }
   queue.SetCoalescing(coalescing);
-  previousLoudness_ = w.level;
 }
 
 void EqBank::WriteStore(std::size_t offset, std::span<const std::uint8_t> bytes) {

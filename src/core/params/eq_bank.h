@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -106,8 +105,11 @@ class EqBank {
   // and filter blocks of both mic channels in the order that never boosts
   // on the way (rising: inverse gain first), with the TCP queue's
   // coalescing off so every word arrives.
+  // The direction is taken from the level the store holds, which is the
+  // processor's: the one last sent, or the one a synchronisation or a
+  // mode-file load decoded.
   void SetLoudnessLevel(float level);
-  float PreviousLoudnessLevel() const { return previousLoudness_.load(); }
+  float PreviousLoudnessLevel() const;
 
   // Bytes of the store as they stand: written into the store at `offset`
   // and sent there in one store write (0x85), as the band records, the
@@ -120,7 +122,6 @@ class EqBank {
 
   link::Link& link_;
   ParamModel& model_;
-  std::atomic<float> previousLoudness_{0.0f};
 };
 
 }  // namespace core::params
