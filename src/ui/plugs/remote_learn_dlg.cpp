@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "core/plugs/plug_store.h"
-#include "core/plugs/zwave_frames.h"
 #include "core/session.h"
 #include "ui/controls/artwork.h"
 #include "ui/controls/ctrl_id.h"
@@ -30,6 +29,10 @@ namespace {
 using namespace ids::remote_learn;
 using core::plugs::KeyFiles;
 namespace plugs = core::plugs;
+
+// The session's plug command that sets a node's value (and the wait it
+// stops).
+constexpr std::uint8_t kSetNodeValue = 0x13;
 
 const QColor kDoneColour(255, 0, 210);
 const QColor kFailColour(255, 0, 0);
@@ -71,6 +74,9 @@ CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, std::filesystem::path key
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setColumnCount(3);
   list_->header()->setStretchLastSection(false);
+  // The three columns (45 + 120 + 100) and the scroll bar.
+  list_->setMinimumWidth(300);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   nameLabel_ = new QLabel(this);
   SetCtrlId(nameLabel_, kNameLabel);
@@ -154,7 +160,7 @@ CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, std::filesystem::path key
     progress_->setValue(progress_->value() + 1);
     if (progress_->value() < progress_->maximum()) return;
     // The blaster never answered: stop the controller's wait as well.
-    context_.session.StopPlugWait(plugs::kSendDataFunction);
+    context_.session.StopPlugWait(kSetNodeValue);
     ShowProgress(context_.language.Pick("发生错误，操作超时……", "Error: the operation timed out"),
                  kFailColour);
     Finish(false);
@@ -179,7 +185,7 @@ CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, std::filesystem::path key
 CRemoteLearnDlg::~CRemoteLearnDlg() {
   // Gone while the blaster still waits: let the controller stop too.
   if (waiting_ != Waiting::Nothing && context_.session.IsOpen()) {
-    context_.session.StopPlugWait(plugs::kSendDataFunction);
+    context_.session.StopPlugWait(kSetNodeValue);
   }
 }
 
@@ -258,6 +264,9 @@ void CRemoteLearnDlg::FillKeys() {
   list_->setColumnWidth(2, 100);
   fileState_->hide();
   const int node = SelectedNode();
+  // The name edit follows the selected row; without one it is emptied.
+  if (node != node_) name_->clear();
+  node_ = node;
   if (node == 0) return;
   KeyFiles::Result made = keys_.EnsureKeyFile(node);
   if (made != KeyFiles::Result::Ok) {
@@ -279,8 +288,7 @@ void CRemoteLearnDlg::FillKeys() {
     item->setTextAlignment(2, Qt::AlignCenter);
   }
   if (selected >= 0 && selected < list_->topLevelItemCount()) {
-    QTreeWidgetItem* item = list_->topLevelItem(selected);
-    list_->setCurrentItem(item);
+    list_->setCurrentItem(list_->topLevelItem(selected));
   }
 }
 
@@ -363,7 +371,7 @@ void CRemoteLearnDlg::StartWait(Waiting what, int node, int value) {
                palette().color(QPalette::WindowText));
   progressBox_->show();
   cancel_->show();
-  if (!context_.session.StartPlugCommand(plugs::kSendDataFunction, static_cast<std::uint8_t>(node),
+  if (!context_.session.StartPlugCommand(kSetNodeValue, static_cast<std::uint8_t>(node),
                                          static_cast<std::uint8_t>(value))) {
     ShowProgress(l.Pick("发送失败", "The request could not be sent"), kFailColour);
     Finish(false);
@@ -398,7 +406,7 @@ void CRemoteLearnDlg::Finish(bool closeNow) {
 
 void CRemoteLearnDlg::CancelWait() {
   if (waiting_ == Waiting::Nothing) return;
-  context_.session.StopPlugWait(plugs::kSendDataFunction);
+  context_.session.StopPlugWait(kSetNodeValue);
   ShowProgress(context_.language.Pick("已取消", "Cancelled"), kFailColour);
   Finish(false);
 }

@@ -117,6 +117,7 @@ class CRemoteLearnDlg : public QWidget {
   Waiting waiting_ = Waiting::Nothing;
   int waitNode_ = 0;
   int learnNode_ = 0;  // the node of the last learning (its late reports still count)
+  int node_ = 0;       // the plug the list shows
   bool filling_ = false;
 };
 
