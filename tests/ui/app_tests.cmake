@@ -36,3 +36,12 @@ set_target_properties(remote_dlg_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.remote_dlg_test COMMAND remote_dlg_test)
 set_tests_properties(ui.remote_dlg_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 300)
+
+# The infra-red key page of the smart-plug window against the simulator.
+add_executable(remote_learn_dlg_test remote_learn_dlg_test.cpp)
+target_link_libraries(remote_learn_dlg_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+target_include_directories(remote_learn_dlg_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+set_target_properties(remote_learn_dlg_test PROPERTIES AUTOMOC ON)
+add_test(NAME ui.remote_learn_dlg_test COMMAND remote_learn_dlg_test)
+set_tests_properties(ui.remote_learn_dlg_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)

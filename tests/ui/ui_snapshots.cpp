@@ -12,9 +12,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "ui/editors/eq_panel.h"
 #include "ui/editors/small_eq_panel.h"
 #include "ui/plugs/remote_dlg.h"
+#include "ui/plugs/remote_learn_dlg.h"
 #include "ui/plugs/remote_study_dlg.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/prompts.h"
@@ -514,6 +518,42 @@ bool RemoteDialogs(const QString& dir, const QString& suffix, Lang lang) {
   return ok;
 }
 
+// The infra-red key page (516) of a plug with a few keys learnt and one
+// renamed, one row selected, and the page of a damaged key file; the key
+// files in a temporary folder.
+bool RemoteLearnPage(const QString& dir, const QString& suffix, Lang lang) {
+  core::Session session;
+  UiLanguage language;
+  language.SetLanguage(lang);
+  language.LoadFile();
+  Prompts prompts;
+  PageState state;
+  PageContext context{session, language, prompts, state, {}, {}, {}};
+  session.PlugStore().SetPresent(2, true);
+  session.PlugStore().SetRecord(2,
+                                core::plugs::PlugRecord::Make(core::plugs::kSwitchPlug, u"IR TV"));
+  session.PlugStore().SetPresent(3, true);
+  QTemporaryDir keys;
+  const std::filesystem::path folder =
+      std::filesystem::path(keys.path().toStdString()) / "620" / "Plug";
+  core::plugs::KeyFiles files(folder);
+  files.CreateKeyFile(2);
+  for (int k : {0, 1, 4}) files.SetKeyStatus(2, k, 1);
+  files.RenameKey(2, 0, lang == kEn ? "Power" : "电源");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "3.xml") << "<Keys><Key Index=\"0\"";
+  const QString tag = lang == kEn ? QStringLiteral("_en") : QStringLiteral("_zh");
+  const auto file = [&](const char* name) { return dir + "/" + name + tag + suffix + ".png"; };
+
+  CRemoteLearnDlg page(context, folder);
+  page.Refresh();
+  page.SelectNode(2);
+  page.SelectKey(1);
+  if (!Grab(page, file("dialog_516"))) return false;
+  page.SelectNode(3);
+  return Grab(page, file("dialog_516_damaged"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -566,6 +606,14 @@ int main(int argc, char** argv) {
       QTextStream(stdout) << "remote dialogs " << (lang == kEn ? "en" : "zh") << "\n";
     } else {
       QTextStream(stderr) << "failed: remote dialogs\n";
+      ++failed;
+    }
+  }
+  for (const Lang lang : {kZh, kEn}) {
+    if (RemoteLearnPage(dir, suffix, lang)) {
+      QTextStream(stdout) << "infra-red key page " << (lang == kEn ? "en" : "zh") << "\n";
+    } else {
+      QTextStream(stderr) << "failed: infra-red key page\n";
       ++failed;
     }
   }
