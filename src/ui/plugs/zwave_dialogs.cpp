@@ -1,5 +1,6 @@
 #include "ui/plugs/zwave_dialogs.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -223,6 +224,14 @@ void CDlgZwaveEdit::SetNode(int node) {
   }
   Retext();
   name_->setFocus();
+  name_->end(false);
+}
+
+void CDlgZwaveEdit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The caret after the name, nothing selected: typing adds to it.
+  name_->setFocus();
+  name_->deselect();
   name_->end(false);
 }
 
@@ -458,7 +467,7 @@ CDlgZwaveList::CDlgZwaveList(PlugServices services, QWidget* parent)
   list_->setViewMode(QListView::IconMode);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setIconSize(QSize(kIconSize, kIconSize));
-  list_->setGridSize(QSize(96, 84));
+  list_->setGridSize(QSize(112, 92));
   list_->setResizeMode(QListView::Adjust);
   list_->setMovement(QListView::Static);
   list_->setWordWrap(true);
@@ -467,7 +476,20 @@ CDlgZwaveList::CDlgZwaveList(PlugServices services, QWidget* parent)
   SetCtrlId(delete_, kDelete);
   add_ = new QPushButton(this);
   SetCtrlId(add_, kAdd);
-  for (QPushButton* b : {delete_, add_}) b->setAutoDefault(false);
+  for (QPushButton* b : {delete_, add_}) {
+    b->setAutoDefault(false);
+    b->setMinimumSize(110, 28);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(list_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(delete_);
+  buttons->addWidget(add_);
+  layout->addLayout(buttons);
+  setTabOrder(list_, delete_);
+  setTabOrder(delete_, add_);
 
   connect(list_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { OpenPlug(NodeOf(item)); });

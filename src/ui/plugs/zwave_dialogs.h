@@ -93,6 +93,9 @@ class CDlgZwaveEdit : public QDialog {
   QComboBox* TypeCombo() const { return type_; }
   QLineEdit* NameEdit() const { return name_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void TypeChosen(int index);
   void Notice(const char* chinese, const char* english);
