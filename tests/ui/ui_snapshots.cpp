@@ -9,6 +9,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "ui/plugs/remote_dlg.h"
 #include "ui/plugs/remote_learn_dlg.h"
 #include "ui/plugs/remote_study_dlg.h"
+#include "ui/plugs/zwave_dialogs.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/ui_language.h"
@@ -554,6 +556,56 @@ bool RemoteLearnPage(const QString& dir, const QString& suffix, Lang lang) {
   return Grab(page, file("dialog_516_damaged"));
 }
 
+// --- plug list and plug dialogs -------------------------------------------
+
+// The plug list page (481) with a plug of each type, the edit dialog (480)
+// in add mode and for a plug, the switch (485) and the dimmer (484)
+// dialogs, to `dir` with `suffix`.
+bool PlugDialogs(const QString& dir, const QString& suffix, Lang lang) {
+  core::Session session;
+  UiLanguage language;
+  language.SetLanguage(lang);
+  language.LoadFile();
+  Prompts prompts;
+  PageState state;
+  PageContext context{session, language, prompts, state, {}, {}, {}};
+  const bool en = lang == kEn;
+  struct Plug {
+    int node;
+    std::uint8_t type;
+    const char16_t* zh;
+    const char16_t* en;
+  };
+  const Plug plugs[] = {{2, 1, u"客厅灯", u"Hall light"},  {3, 2, u"调压1", u"Knob 1"},
+                        {5, 1, u"开关1", u"Fan"},          {6, 0, u"", u""},
+                        {8, 2, u"卧室台灯调光", u"Bedside lamp"}};
+  auto& store = session.PlugStore();
+  for (const Plug& p : plugs) {
+    store.SetPresent(p.node, true);
+    store.SetRecord(p.node, core::plugs::PlugRecord::Make(p.type, en ? p.en : p.zh));
+  }
+  store.SetNodeValue(3, 40);
+  PlugServices services;
+  services.context = &context;
+  const QString tag = en ? QStringLiteral("_en") : QStringLiteral("_zh");
+  const auto file = [&](const char* name) { return dir + "/" + name + tag + suffix + ".png"; };
+
+  CDlgZwaveList list(services);
+  list.resize(list.sizeHint());
+  list.show();
+  QApplication::processEvents();
+  list.List()->setCurrentRow(1);
+  if (!Grab(list, file("dialog_481"))) return false;
+  CDlgZwaveEdit add(services, 0);
+  if (!Grab(add, file("dialog_480_add"))) return false;
+  CDlgZwaveEdit modify(services, 8);
+  if (!Grab(modify, file("dialog_480_modify"))) return false;
+  CDlgZwaveSwitch sw(services, 2);
+  if (!Grab(sw, file("dialog_485"))) return false;
+  CDlgZwaveLight light(services, 3);
+  return Grab(light, file("dialog_484"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -606,6 +658,12 @@ int main(int argc, char** argv) {
       QTextStream(stdout) << "remote dialogs " << (lang == kEn ? "en" : "zh") << "\n";
     } else {
       QTextStream(stderr) << "failed: remote dialogs\n";
+      ++failed;
+    }
+    if (PlugDialogs(dir, suffix, lang)) {
+      QTextStream(stdout) << "plug dialogs " << (lang == kEn ? "en" : "zh") << "\n";
+    } else {
+      QTextStream(stderr) << "failed: plug dialogs\n";
       ++failed;
     }
   }
