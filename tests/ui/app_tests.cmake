@@ -36,3 +36,12 @@ set_target_properties(remote_dlg_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.remote_dlg_test COMMAND remote_dlg_test)
 set_tests_properties(ui.remote_dlg_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 300)
+
+# The scene editor page on a recording session.
+add_executable(scene_editor_test scene_editor_test.cpp)
+target_link_libraries(scene_editor_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+target_include_directories(scene_editor_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+set_target_properties(scene_editor_test PROPERTIES AUTOMOC ON)
+add_test(NAME ui.scene_editor_test COMMAND scene_editor_test)
+set_tests_properties(ui.scene_editor_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
