@@ -51,4 +51,11 @@ target_include_directories(zwave_dialogs_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/
 set_target_properties(zwave_dialogs_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.zwave_dialogs_test COMMAND zwave_dialogs_test)
 set_tests_properties(ui.zwave_dialogs_test PROPERTIES
+# The scene editor page on a recording session.
+add_executable(scene_editor_test scene_editor_test.cpp)
+target_link_libraries(scene_editor_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+target_include_directories(scene_editor_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+set_target_properties(scene_editor_test PROPERTIES AUTOMOC ON)
+add_test(NAME ui.scene_editor_test COMMAND scene_editor_test)
+set_tests_properties(ui.scene_editor_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)

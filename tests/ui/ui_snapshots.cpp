@@ -4,6 +4,9 @@
 // checked by eye. Usage: ui_snapshots OUTDIR [SCALE]; SCALE 2 renders at a
 // device pixel ratio of 2 and adds "@2x" to the file names.
 
+#include "ui/controls/ctrl_id.h"
+#include <QTreeWidget>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -36,7 +39,9 @@
 #include "ui/plugs/remote_dlg.h"
 #include "ui/plugs/remote_learn_dlg.h"
 #include "ui/plugs/remote_study_dlg.h"
+#include "ui/plugs/scene_editor_page.h"
 #include "ui/plugs/zwave_dialogs.h"
+#include "sim/zwave_controller_sim.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/ui_language.h"
@@ -606,6 +611,62 @@ bool PlugDialogs(const QString& dir, const QString& suffix, Lang lang) {
   return Grab(light, file("dialog_484"));
 }
 
+// The scene editor page (482) over the simulator's plugs, with a scene of
+// every kind of step and one row selected.
+bool SceneEditor(const QString& dir, const QString& suffix, Lang lang) {
+  core::Session session;
+  UiLanguage language;
+  language.SetLanguage(lang);
+  language.LoadFile();
+  Prompts prompts;
+  PageState state;
+  PageContext context{session, language, prompts, state, {}, {}, {}};
+  QTemporaryDir keyDir;
+  core::plugs::KeyFiles keys(keyDir.path().toStdString());
+  auto& store = session.PlugStore();
+  for (const sim::VirtualPlug& plug : sim::ZwaveOptions{}.plugs) {
+    if (plug.node == 0) continue;
+    store.SetPresent(plug.node, true);
+    const bool english = lang == kEn;
+    switch (plug.kind) {
+      case sim::VirtualPlug::Kind::Switch:
+        store.SetRecord(plug.node, core::plugs::PlugRecord::Make(
+                                       1, english ? u"Lamp" : u"落地灯"));
+        break;
+      case sim::VirtualPlug::Kind::Dimmer:
+        store.SetRecord(plug.node, core::plugs::PlugRecord::Make(
+                                       2, english ? u"Ceiling" : u"吊灯"));
+        break;
+      case sim::VirtualPlug::Kind::Blaster:
+        store.SetRecord(plug.node, core::plugs::PlugRecord::Make(
+                                       3, english ? u"TV box" : u"电视盒"));
+        keys.CreateKeyFile(plug.node);
+        keys.RenameKey(plug.node, 1, english ? "Power" : "电源");
+        keys.SetKeyStatus(plug.node, 1, 1);
+        keys.RenameKey(plug.node, 2, english ? "Volume+" : "音量+");
+        keys.SetKeyStatus(plug.node, 2, 1);
+        break;
+    }
+  }
+  core::plugs::Scene scene{};
+  scene[0] = {2, 99};
+  scene[1] = {240, 2};
+  scene[2] = {3, 60};
+  scene[3] = {4, 129};
+  scene[4] = {240, 10};
+  scene[5] = {2, 0};
+  store.SetScene(1, scene);
+  const QString tag = lang == kEn ? QStringLiteral("_en") : QStringLiteral("_zh");
+  CDialogZwaveRemoter page(context, keys);
+  page.SelectScene(1);
+  page.SelectRow(2);
+  if (!Grab(page, dir + "/page_482" + tag + suffix + ".png")) return false;
+  // A dimmer picked: the slider instead of the switch box.
+  auto* plug = qobject_cast<QComboBox*>(FindCtrl(&page, ids::scene::kPlug));
+  plug->setCurrentIndex(plug->findData(3));
+  return Grab(page, dir + "/page_482_dimmer" + tag + suffix + ".png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -672,6 +733,10 @@ int main(int argc, char** argv) {
       QTextStream(stdout) << "infra-red key page " << (lang == kEn ? "en" : "zh") << "\n";
     } else {
       QTextStream(stderr) << "failed: infra-red key page\n";
+      ++failed;
+    }
+    if (!SceneEditor(dir, suffix, lang)) {
+      QTextStream(stderr) << "failed: scene editor\n";
       ++failed;
     }
   }
