@@ -44,6 +44,7 @@ target_include_directories(remote_learn_dlg_test PRIVATE ${CMAKE_SOURCE_DIR}/tes
 set_target_properties(remote_learn_dlg_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.remote_learn_dlg_test COMMAND remote_learn_dlg_test)
 set_tests_properties(ui.remote_learn_dlg_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
 # The plug list page and the plug dialogs on a recording session.
 add_executable(zwave_dialogs_test zwave_dialogs_test.cpp)
 target_link_libraries(zwave_dialogs_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
@@ -51,6 +52,7 @@ target_include_directories(zwave_dialogs_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/
 set_target_properties(zwave_dialogs_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.zwave_dialogs_test COMMAND zwave_dialogs_test)
 set_tests_properties(ui.zwave_dialogs_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
 # The scene editor page on a recording session.
 add_executable(scene_editor_test scene_editor_test.cpp)
 target_link_libraries(scene_editor_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
