@@ -135,31 +135,31 @@ void CloudnessDlg::Build() {
     grids[id] = grid;
     groups_.push_back(box);
   }
-  for (const CheckSpec& spec : kChecks) {
-    const int group = spec.ctrlId == kAutoSubOn      ? kAutoSubGroup
-                      : spec.ctrlId == kMusicLevelOn ? kMusicLevelGroup
+  for (const CheckSpec& entry : kChecks) {
+    const int group = entry.ctrlId == kAutoSubOn      ? kAutoSubGroup
+                      : entry.ctrlId == kMusicLevelOn ? kMusicLevelGroup
                                                      : kExciterGroup;
     auto* box = new QCheckBox(boxes[group]);
-    SetCtrlId(box, spec.ctrlId);
+    SetCtrlId(box, entry.ctrlId);
     box->setAttribute(Qt::WA_TranslucentBackground);
-    checks_.push_back({spec.feature, spec.ctrlId, box});
+    checks_.push_back({entry.feature, entry.ctrlId, box});
   }
   const int valueWidth = fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestValue)) + 4;
-  for (const SliderSpec& spec : kSliders) {
-    QGroupBox* box = boxes[spec.group];
+  for (const SliderSpec& entry : kSliders) {
+    QGroupBox* box = boxes[entry.group];
     auto* slider = new CXBmpSlider(box);
-    SetCtrlId(slider, spec.ctrlId);
+    SetCtrlId(slider, entry.ctrlId);
     slider->UseHorizontalStyle();
     // On the group's own shade, not the dialog's.
     slider->SetBackground(Qt::transparent);
-    const cp::FeatureRange range = cp::FeatureRangeOf(spec.feature);
+    const cp::FeatureRange range = cp::FeatureRangeOf(entry.feature);
     slider->SetRange(range.maximum, range.minimum);
-    QLabel* caption = spec.captionId >= 0 ? MakeLabel(box, spec.captionId) : nullptr;
-    QLabel* value = MakeLabel(box, spec.valueId);
+    QLabel* caption = entry.captionId >= 0 ? MakeLabel(box, entry.captionId) : nullptr;
+    QLabel* value = MakeLabel(box, entry.valueId);
     value->setMinimumWidth(valueWidth);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (caption != nullptr) caption->setBuddy(slider);
-    sliders_.push_back({spec.feature, spec.ctrlId, slider, caption, value});
+    sliders_.push_back({entry.feature, entry.ctrlId, slider, caption, value});
   }
   for (std::size_t i = 0; i < sliders_.size(); ++i) {
     connect(sliders_[i].slider, &CXBmpSlider::SliderMoved, this,
@@ -176,8 +176,8 @@ void CloudnessDlg::Build() {
   // then its sliders with caption, slider and value.
   auto addRow = [&](const SliderItem& item, QWidget* lead) {
     QGridLayout* grid = nullptr;
-    for (const SliderSpec& spec : kSliders) {
-      if (spec.ctrlId == item.ctrlId) grid = grids[spec.group];
+    for (const SliderSpec& entry : kSliders) {
+      if (entry.ctrlId == item.ctrlId) grid = grids[entry.group];
     }
     const int row = grid->rowCount();
     if (lead != nullptr) grid->addWidget(lead, row, 0);

@@ -327,7 +327,7 @@ void CRemoteLearnDlg::ReportFileResult(KeyFiles::Result result, int node) {
   fileState_->show();
 }
 
-bool CRemoteLearnDlg::CheckSelection(bool needConnection) {
+bool CRemoteLearnDlg::CheckSelection(bool needConnection, bool renaming) {
   const UiLanguage& l = context_.language;
   const auto notice = [this](const QString& text) {
     if (context_.showNotice) context_.showNotice(text, kNoticeMs);
@@ -341,7 +341,9 @@ bool CRemoteLearnDlg::CheckSelection(bool needConnection) {
     return false;
   }
   if (SelectedKey() < 0) {
-    notice(l.Pick("请在列表中选择一个按键", "Please select a row"));
+    // Renaming asks for a key row, the other commands for a row.
+    notice(l.Pick("请在列表中选择一个按键",
+                  renaming ? "Please select a key row" : "Please select a row"));
     return false;
   }
   return true;
@@ -483,7 +485,7 @@ void CRemoteLearnDlg::Rename() {
                              Prompts::Icon::Warning);
     return;
   }
-  if (!CheckSelection(false)) return;
+  if (!CheckSelection(false, true)) return;
   const int node = SelectedNode();
   const int key = SelectedKey();
   const KeyFiles::Result r = keys_.RenameKey(node, key, text.toStdString());

@@ -88,7 +88,7 @@ class CRemoteLearnDlg : public QWidget {
 
  private:
   void FillKeys();
-  bool CheckSelection(bool needConnection);
+  bool CheckSelection(bool needConnection, bool renaming = false);
   void StartWait(Waiting what, int node, int value);
   void ShowProgress(const QString& text, const QColor& color);
   void Finish(bool closeNow);
