@@ -184,6 +184,10 @@ bool Session::StartPlugCommand(std::uint8_t code, std::uint8_t node, std::uint8_
   return false;
 }
 
+bool Session::StopPlugExclusion() {
+  return plugs::SendPlugRequest(link_, plugs::kStopExclusionRequest);
+}
+
 bool Session::StopPlugWait(std::uint8_t code) {
   const auto stop = plugs::PlugWaitStopRequest(code);
   return stop && plugs::SendPlugRequest(link_, *stop);

@@ -170,6 +170,9 @@ class Session {
   // (code, 05, 00) for the codes 0x13, 0x4A and 0x4B; nothing for others.
   // True when the request went out.
   bool StopPlugWait(std::uint8_t code);
+  // Ends the controller's exclusion mode (4B 05): a plug has left, or the
+  // addition goes on with inclusion. True when the request went out.
+  bool StopPlugExclusion();
 
   // ---- Synchronous conversation (the command-line tool)
 

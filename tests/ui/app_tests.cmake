@@ -61,3 +61,11 @@ set_target_properties(scene_editor_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.scene_editor_test COMMAND scene_editor_test)
 set_tests_properties(ui.scene_editor_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
+# The smart-plug window against the simulator's plug controller.
+add_executable(home_theater_test home_theater_test.cpp)
+target_link_libraries(home_theater_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+target_include_directories(home_theater_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+set_target_properties(home_theater_test PROPERTIES AUTOMOC ON)
+add_test(NAME ui.home_theater_test COMMAND home_theater_test)
+set_tests_properties(ui.home_theater_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 180)

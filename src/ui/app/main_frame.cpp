@@ -150,7 +150,7 @@ void CMainFrame::BuildRibbon() {
     }
   }
   for (int id : {ids::kConnectIp, ids::kFeatures, ids::kInputSource, ids::kMachineReset,
-                 ids::kRemoteLearning}) {
+                 ids::kRemoteLearning, ids::kSmartPlugs}) {
     ribbon_->AddTabRowButton(id, text(id));
   }
   for (int id : {ids::kEditUndo, ids::kEditRedo}) {

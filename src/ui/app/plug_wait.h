@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+#include "ui/plugs/home_theater_dlg.h"
 
 class QTimer;
 
@@ -12,8 +16,9 @@ class CRV4470v13App;
 
 // A smart-plug command with a delayed wait dialog: the request goes out at
 // once and the wait dialog opens after a delay unless the outcome arrives
-// first (timer 5).
-class PlugWait : public QObject {
+// first (timer 5). It is what the smart-plug window asks of the
+// application: the wait dialog and the busy dialog of the plug runs.
+class PlugWait : public QObject, public PlugWindowHost {
   Q_OBJECT
  public:
   PlugWait(CRV4470v13App& app, QObject* parent);
@@ -28,10 +33,25 @@ class PlugWait : public QObject {
   void ReplaceText(const QString& text);
   void Cancel();
 
+  // PlugWindowHost
+  void StartPlugCommand(const QString& text, std::uint8_t code, std::uint8_t node,
+                        std::uint8_t value, int delayMs) override {
+    Start(text, code, node, value, delayMs);
+  }
+  void StopWaitTimer() override { Cancel(); }
+  bool WaitOpen() const override;
+  void ShowWaitText(const QString& text, const QColor& color) override;
+  void FinishWait(int delayMs) override;
+  void ContinueWait(std::uint8_t code) override;
+  void SetWaitCancelled(std::function<void(std::uint8_t code)> action) override;
+  void RunBusy(const QString& text) override;
+  void CloseBusy() override;
+
  private:
   CRV4470v13App& app_;
   QTimer* delay_;
   QString text_;
+  QColor color_;
   std::uint8_t code_ = 0, node_ = 0, value_ = 0;
 };
 

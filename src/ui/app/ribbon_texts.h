@@ -32,6 +32,7 @@ inline constexpr ElementText kElementTexts[] = {
     {ids::kInputSource, "输入源", "Input Source"},
     {ids::kMachineReset, "机器复位", "Reset"},
     {ids::kRemoteLearning, "遥控学习", "Remote control"},
+    {ids::kSmartPlugs, "智能插座", "Smart plug"},
     {ids::kEditUndo, "撤销", "Undo"},
     {ids::kEditRedo, "重做", "Redo"},
 };

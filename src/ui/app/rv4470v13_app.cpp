@@ -17,12 +17,15 @@
 #include "ui/app/main_view.h"
 #include "ui/app/connection_controller.h"
 #include "ui/app/mode_commands.h"
+#include "ui/app/plug_wait.h"
 #include "ui/shell/prompts.h"
 #include "ui/app/qt_link_events.h"
 #include "ui/app/set_dlg.h"
 #include "ui/app/syn_dlg.h"
 #include "ui/app/wait_dlg.h"
 #include "ui/app/window_placement.h"
+#include "ui/plugs/home_theater_dlg.h"
+#include "ui/plugs/remote_learn_dlg.h"
 
 namespace ui {
 
@@ -66,6 +69,24 @@ CRV4470v13App::CRV4470v13App(core::Session& session, AppSettings& settings, Prom
   };
   machineSettingsFactory_.command = [](QWidget* dialog, int command) {
     if (auto* d = qobject_cast<CSetDlg*>(dialog)) d->RestoreMode(command);
+  };
+
+  plugKeyFolder_ = CRemoteLearnDlg::DefaultKeyFolder();
+  smartPlugFactory_.create = [this](PageContext& context, int) -> QWidget* {
+    if (!frame_) return nullptr;
+    return new CDialogHomeTheater(context, frame_->View().PlugWaits(), plugKeyFolder_);
+  };
+  smartPlugFactory_.retext = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CDialogHomeTheater*>(dialog)) d->Retext();
+  };
+  smartPlugFactory_.refresh = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CDialogHomeTheater*>(dialog)) d->Refresh();
+  };
+  smartPlugFactory_.close = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<CDialogHomeTheater*>(dialog)) d->CloseAll();
+  };
+  smartPlugFactory_.plugMessage = [](QWidget* dialog, const core::plugs::PlugEvent& event) {
+    if (auto* d = qobject_cast<CDialogHomeTheater*>(dialog)) d->PlugMessage(event);
   };
 }
 
@@ -152,7 +173,7 @@ void CRV4470v13App::CloseSyncDialog() {
 }
 
 void CRV4470v13App::ShowWaitDialog(const QString& text, std::uint8_t function, std::uint8_t node,
-                                   std::uint8_t value) {
+                                   std::uint8_t value, const QColor& color) {
   if (wait_) {
     wait_->Rearm();
     return;
@@ -166,6 +187,7 @@ void CRV4470v13App::ShowWaitDialog(const QString& text, std::uint8_t function, s
         if (plugCancel_) plugCancel_(request);
       },
       [this] { ShowNotice(QString::fromUtf8("发生错误，操作超时……"), 1100); }, frame_.get(), waitTimeoutMs_);
+  if (color.isValid()) dialog.SetMessage(text, color);
   wait_ = &dialog;
   dialog.exec();
   wait_ = nullptr;
@@ -187,6 +209,7 @@ const ModelessFactory* CRV4470v13App::FactoryFor(ModelessDialog which) const {
   if (const ModelessFactory* f = pages_.FindDialog(which)) return f;
   if (which == ModelessDialog::NetworkConnect) return &connectDialogFactory_;
   if (which == ModelessDialog::MachineSettings) return &machineSettingsFactory_;
+  if (which == ModelessDialog::SmartPlug) return &smartPlugFactory_;
   return nullptr;
 }
 

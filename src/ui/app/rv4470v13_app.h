@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,7 +75,7 @@ class CRV4470v13App : public QObject {
   void ShowNotice(const QString& text, int durationMs);
   void ShowSyncDialog(const QString& text);
   void ShowWaitDialog(const QString& text, std::uint8_t function, std::uint8_t node,
-                      std::uint8_t value);
+                      std::uint8_t value, const QColor& color = QColor());
   // The recent-file list and the command line: true when a mode file was
   // taken (the path then stays in the recent list).
   bool OpenDocumentFile(const QString& path);
@@ -123,6 +124,11 @@ class CRV4470v13App : public QObject {
   // What the editor pages are made with.
   PageContext& PageContextRef() { return pageContext_; }
 
+  // Where the smart-plug window keeps the plugs' infra-red key files
+  // (the documents folder's "620/Plug" unless set).
+  void SetPlugKeyFolder(std::filesystem::path folder) { plugKeyFolder_ = std::move(folder); }
+  const std::filesystem::path& PlugKeyFolder() const { return plugKeyFolder_; }
+
   // How long the sync and wait dialogs wait (tests shorten them).
   void SetSyncTimeout(int ms) { syncTimeoutMs_ = ms; }
   void SetWaitTimeout(int ms) { waitTimeoutMs_ = ms; }
@@ -149,13 +155,16 @@ class CRV4470v13App : public QObject {
   // The shell's own dialogs, used where the registry has no factory.
   ModelessFactory connectDialogFactory_;
   ModelessFactory machineSettingsFactory_;
+  ModelessFactory smartPlugFactory_;
+  std::filesystem::path plugKeyFolder_;
   QString pendingOpen_;
   bool f7Guard_ = true;
   std::function<void(CWaitDlg::Request)> plugCancel_;
   PageState pageState_;
   PageContext pageContext_;
   int syncTimeoutMs_ = CSynDlg::kTimeoutMs;
-  int waitTimeoutMs_ = CWaitDlg::kTimeoutMs;
+  // A plug that never answers is given up after 20 s.
+  int waitTimeoutMs_ = CWaitDlg::kRearmTimeoutMs;
 
  signals:
   void MainWindowClosed();

@@ -82,6 +82,20 @@ void CWaitDlg::Finish(int delayMs) {
 int CWaitDlg::Progress() const { return bar_->value(); }
 QString CWaitDlg::Text() const { return text_->text(); }
 
+void CWaitDlg::SetMessage(const QString& text, const QColor& color) {
+  text_->setText(text);
+  QPalette pal = palette();
+  if (color.isValid()) pal.setColor(QPalette::WindowText, color);
+  text_->setPalette(pal);
+}
+
+QColor CWaitDlg::TextColor() const { return text_->palette().color(QPalette::WindowText); }
+
+void CWaitDlg::WaitFor(std::uint8_t function) {
+  request_.function = function;
+  Rearm();
+}
+
 void CWaitDlg::Step() {
   const int v = bar_->value() + 10;
   bar_->setValue(v > 100 ? 0 : v);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,8 @@ namespace ui {
 class UiLanguage;
 
 // The modal progress dialog of the smart-plug operations: a bar stepping by
-// 10 every 150 ms, a text, a 30 s time-out (20 s once re-armed) and a
-// cancel action.
+// 10 every 150 ms, a text, a time-out (30 s unless given; 20 s once
+// re-armed) and a cancel action.
 class CWaitDlg : public QDialog {
   Q_OBJECT
  public:
@@ -44,6 +45,12 @@ class CWaitDlg : public QDialog {
   void Finish(int delayMs);
   int Progress() const;
   QString Text() const;
+  // The message and its colour (an invalid colour: the usual text colour).
+  void SetMessage(const QString& text, const QColor& color = QColor());
+  QColor TextColor() const;
+  // The wait goes on for another operation (`function`): its cancel stops
+  // that one, and the time-out starts again at 20 s.
+  void WaitFor(std::uint8_t function);
   Request CurrentRequest() const { return request_; }
 
   // The cancel button, Escape and command 3: the cancel action, then close.

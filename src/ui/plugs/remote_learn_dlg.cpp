@@ -74,6 +74,8 @@ CRemoteLearnDlg::CRemoteLearnDlg(PageContext& context, std::filesystem::path key
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setColumnCount(3);
   list_->header()->setStretchLastSection(false);
+  // The name column takes what the window gives beyond the other two.
+  list_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   // The three columns (45 + 120 + 100) and the scroll bar.
   list_->setMinimumWidth(300);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -214,7 +215,7 @@ CDialogZwaveRemoter::CDialogZwaveRemoter(PageContext& context, core::plugs::KeyF
     if (!context_.session.PlugRuns().Active()) EndTest();
   });
 
-  setFixedSize(kWidth, kHeight);
+  setMinimumSize(kWidth, kHeight);
   ReloadPlugs();
   Retext();
   LoadScene();
@@ -227,6 +228,12 @@ CDialogZwaveRemoter::~CDialogZwaveRemoter() {
 
 QSize CDialogZwaveRemoter::sizeHint() const {
   return {kWidth, kHeight};
+}
+
+void CDialogZwaveRemoter::resizeEvent(QResizeEvent* event) {
+  // The list takes the height the window gives the page.
+  rows_->setGeometry(kMargin, kListTop, kListWidth, std::max(kListHeight, height() - kListTop - kMargin));
+  QWidget::resizeEvent(event);
 }
 
 void CDialogZwaveRemoter::Retext() {

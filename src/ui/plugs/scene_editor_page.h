@@ -114,6 +114,9 @@ class CDialogZwaveRemoter : public QWidget {
 
   QSize sizeHint() const override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  signals:
   // A test run ended (or was cancelled): the host refreshes its pages.
   void SceneRunEnded();

@@ -1,0 +1,548 @@
+// The smart-plug window in the application, against the simulated
+// processor and its plug controller over TCP. Offscreen.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "app_test_support.h"
+#include "core/plugs/key_files.h"
+#include "ui/controls/ctrl_id.h"
+#include "ui/plugs/home_theater_dlg.h"
+#include "ui/plugs/remote_learn_dlg.h"
+#include "ui/plugs/scene_editor_page.h"
+#include "ui/plugs/zwave_dialogs.h"
+#include "ui/shell/command_ids.h"
+
+using namespace apptest;
+using ui::CDialogHomeTheater;
+namespace hid = ui::ids::home_theater;
+namespace fs = std::filesystem;
+using core::plugs::PlugEvent;
+
+namespace {
+
+constexpr auto kPlugWindow = ui::ModelessDialog::SmartPlug;
+
+// Controller frames as the processor receives them: SOF, length, request,
+// the payload, and the checksum (0xFF xor'ed with everything from the
+// length on).
+const sim::Bytes kStopExclusion = {0x01, 0x04, 0x00, 0x4B, 0x05, 0xB5};
+const sim::Bytes kStartInclusion = {0x01, 0x05, 0x00, 0x4A, 0x01, 0x30, 0x81};
+const sim::Bytes kStartExclusion = {0x01, 0x05, 0x00, 0x4B, 0x01, 0x09, 0xB9};
+
+// The application with a simulated processor whose plug buttons are pressed
+// `pressAfterMs` after an inclusion or exclusion starts (never when
+// negative), and a key folder of its own.
+struct PlugRig : AppRig {
+  explicit PlugRig(int language = 0, int pressAfterMs = 150, int pressNode = 0,
+                   bool controller = true, std::string model = "NR620")
+      : AppRig(Options(pressAfterMs, pressNode, controller, std::move(model))) {
+    Start(language);
+    keys = fs::path(keyDir.path().toStdString()) / "620" / "Plug";
+    app->SetPlugKeyFolder(keys);
+  }
+  static sim::ProcessorOptions Options(int pressAfterMs, int pressNode, bool controller,
+                                       std::string model) {
+    sim::ProcessorOptions o;
+    o.modelName = std::move(model);
+    o.zwave.pressAfter = std::chrono::milliseconds(pressAfterMs);
+    o.zwave.pressNode = pressNode;
+    o.zwave.present = controller;
+    return o;
+  }
+  // Opens the window as the ribbon does, and lets its first
+  // synchronisation run to its end.
+  CDialogHomeTheater* Open() {
+    View().OnCommand(ui::ids::kSmartPlugs);
+    auto* w = qobject_cast<CDialogHomeTheater*>(app->Dialog(kPlugWindow));
+    if (w == nullptr) return nullptr;
+    QTest::qWait(CDialogHomeTheater::kSyncDelayMs + 100);
+    QTest::qWaitFor([&] { return app->SyncDialog() == nullptr; }, 10000);
+    return w;
+  }
+  QStringList ListNames(CDialogHomeTheater* w) const {
+    QStringList names;
+    QListWidget* list = w->PlugList()->List();
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names;
+  }
+  // The controller frames the processor received, in order.
+  std::vector<sim::Bytes> PlugRequests() const {
+    std::vector<sim::Bytes> out;
+    for (const auto& r : processor.Requests()) {
+      if (r.size() > 3 && r[0] == 0x01) out.push_back(r);
+    }
+    return out;
+  }
+  int IndexOfPlug(const sim::Bytes& frame) const {
+    const auto frames = PlugRequests();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i] == frame) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // Every text the wait dialog shows (with its colour), as it changes.
+  void RecordWaitTexts() {
+    QObject::connect(&waitWatch, &QTimer::timeout, [this] {
+      ui::CWaitDlg* w = app->WaitDialog();
+      if (w == nullptr) return;
+      const QString seen = w->Text() + QLatin1Char(' ') + w->TextColor().name();
+      if (waitTexts.isEmpty() || waitTexts.last() != seen) waitTexts << seen;
+    });
+    waitWatch.start(10);
+  }
+  template <typename T = QWidget>
+  static T* Ctrl(QWidget* root, int id) {
+    return qobject_cast<T*>(ui::FindCtrl(root, id));
+  }
+  // A control of the window itself (its pages use the same ids).
+  template <typename T = QWidget>
+  static T* Own(QWidget* window, int id) {
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (ui::CtrlId(child) == id) return qobject_cast<T*>(child);
+    }
+    return nullptr;
+  }
+
+  QTemporaryDir keyDir;
+  fs::path keys;
+  QTimer waitWatch;
+  QStringList waitTexts;
+};
+
+void WriteFile(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+}  // namespace
+
+class HomeTheaterTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void opensWithoutDeviceAndSynchronisesNothing();
+  void opensConnectedSynchronisesOnceAndHoldsPolling();
+  void addFlowRemovesThenIncludesAndWritesTheRecord();
+  void removeFlowClosesTheWaitAndDeletesTheKeyFile();
+  void failedAdditionShowsRedAndClosesAfterASecond();
+  void plugWaitGivesUpAfterTwentySeconds();
+  void waitTextsFollowTheControllerTable_data();
+  void waitTextsFollowTheControllerTable();
+  void powerScenesNeedAConnectionAndRunTheScene();
+  void resetAsksThenEmptiesTheKeyFolder();
+  void failedSynchronisationSaysWhy_data();
+  void failedSynchronisationSaysWhy();
+  void pageButtonsSwitchPagesThroughAccessibility();
+  void englishTextsAndHelp();
+  void disconnectionClosesThePlugDialogsAndTheWindow();
+};
+
+void HomeTheaterTest::opensWithoutDeviceAndSynchronisesNothing() {
+  PlugRig rig;
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  QCOMPARE(NoticeText(rig), QString::fromUtf8("请先连接机器"));
+  QVERIFY(w->isVisible());
+  QCOMPARE(w->windowTitle(), QString::fromUtf8("智能插座"));
+  QVERIFY(rig.ListNames(w).isEmpty());
+  QVERIFY(rig.PlugRequests().empty());
+  QCOMPARE(w->SelectedPage(), int{CDialogHomeTheater::kPlugsPage});
+  // The scene buttons say why they do nothing.
+  w->PowerOn();
+  QCOMPARE(NoticeText(rig), QString::fromUtf8("请先连接设备!"));
+}
+
+void HomeTheaterTest::opensConnectedSynchronisesOnceAndHoldsPolling() {
+  PlugRig rig;
+  QVERIFY(rig.ConnectAndSync());
+  QVERIFY(!rig.session.PlugStore().synchronised);
+  QString busyText;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (rig.app->SyncDialog() != nullptr) busyText = rig.app->SyncDialog()->Text();
+  });
+  watch.start(5);
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  QCOMPARE(busyText, QString::fromUtf8("同步插座数据，请稍等……"));
+  QVERIFY(rig.session.PlugStore().synchronised);
+  QCOMPARE(rig.ListNames(w), (QStringList{QStringLiteral("Switch2"), QStringLiteral("Knob3"),
+                                          QStringLiteral("IR4")}));
+  QVERIFY(rig.session.PollGate().Held(core::link::PollGate::Holder::SmartPlugDialog));
+  // Opened again: the plug data is there, nothing is read again.
+  w->close();
+  QTest::qWait(50);
+  QVERIFY(!rig.session.PollGate().Held(core::link::PollGate::Holder::SmartPlugDialog));
+  const std::size_t frames = rig.PlugRequests().size();
+  busyText.clear();
+  w = rig.Open();
+  QVERIFY(busyText.isEmpty());
+  QCOMPARE(rig.PlugRequests().size(), frames);
+  QCOMPARE(rig.ListNames(w).size(), 3);
+}
+
+void HomeTheaterTest::addFlowRemovesThenIncludesAndWritesTheRecord() {
+  PlugRig rig(0, 200);
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  rig.RecordWaitTexts();
+  w->PlugList()->AddPlug();
+  ui::CDlgZwaveEdit* edit = w->PlugList()->EditDialog();
+  QVERIFY(edit != nullptr);
+  edit->TypeCombo()->setCurrentIndex(1);  // dimmer
+  QVERIFY(edit->Submit(QStringLiteral("Lamp")));
+  QVERIFY(QTest::qWaitFor([&] { return rig.ListNames(w).size() == 4; }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return rig.app->WaitDialog() == nullptr; }, 3000));
+  QCOMPARE(rig.ListNames(w).last(), QStringLiteral("Lamp"));
+  // Exclusion first (the plug leaves any network), then inclusion, each
+  // asking for its press; the plug joined as node 5.
+  QCOMPARE(rig.waitTexts.first(), QString::fromUtf8("添加设备…… #000000"));
+  QVERIFY2(rig.waitTexts.contains(QString::fromUtf8("请长按3秒第二次确认 #8200ff")),
+           qPrintable(rig.waitTexts.join(QLatin1Char('|'))));
+  const int exclusion = rig.IndexOfPlug(kStartExclusion);
+  const int stop = rig.IndexOfPlug(kStopExclusion);
+  const int inclusion = rig.IndexOfPlug(kStartInclusion);
+  QVERIFY(exclusion >= 0 && exclusion < stop && stop < inclusion);
+  QVERIFY(rig.session.PlugStore().Present(5));
+  // Node 5's record in the processor's plug memory: dimmer, "Lamp" in
+  // UTF-16 little-endian, the rest zero.
+  const auto memory = rig.processor.PlugMemory();
+  const std::uint8_t want[28] = {2, 0, 0, 0, 'L', 0, 'a', 0, 'm', 0, 'p', 0};
+  QVERIFY(QTest::qWaitFor([&] {
+    const auto m = rig.processor.PlugMemory();
+    return std::equal(std::begin(want), std::end(want), m.begin() + 5 * 28);
+  }));
+  (void)memory;
+  // The new plug is in the scene editor's and the key page's combos too.
+  QVERIFY(rig.Ctrl<QComboBox>(w->SceneEditor(), ui::ids::scene::kPlug)
+              ->findText(QStringLiteral("Lamp")) >= 0);
+}
+
+void HomeTheaterTest::removeFlowClosesTheWaitAndDeletesTheKeyFile() {
+  PlugRig rig(0, 150, 2);
+  QVERIFY(rig.ConnectAndSync());
+  core::plugs::KeyFiles files(rig.keys);
+  QCOMPARE(files.CreateKeyFile(2), core::plugs::KeyFiles::Result::Ok);
+  QCOMPARE(files.CreateKeyFile(4), core::plugs::KeyFiles::Result::Ok);
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  rig.RecordWaitTexts();
+  w->PlugList()->DeletePlug();
+  QVERIFY(QTest::qWaitFor([&] { return rig.ListNames(w).size() == 2; }, 10000));
+  QVERIFY(QTest::qWaitFor([&] { return rig.app->WaitDialog() == nullptr; }, 3000));
+  QCOMPARE(rig.ListNames(w), (QStringList{QStringLiteral("Knob3"), QStringLiteral("IR4")}));
+  QCOMPARE(rig.waitTexts.first(), QString::fromUtf8("删除设备 #000000"));
+  QVERIFY(rig.IndexOfPlug(kStopExclusion) > rig.IndexOfPlug(kStartExclusion));
+  QVERIFY(rig.IndexOfPlug(kStartInclusion) < 0);
+  QVERIFY(!files.Exists(2));
+  QVERIFY(files.Exists(4));
+}
+
+void HomeTheaterTest::failedAdditionShowsRedAndClosesAfterASecond() {
+  PlugRig rig(0, -1);  // nobody presses the plug's button
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  QString text;
+  QColor colour;
+  int progress = -1;
+  bool openHalfASecondOn = false;
+  QTimer::singleShot(300, [&] {
+    QVERIFY(rig.app->WaitDialog() != nullptr);
+    // What the controller reports when the inclusion fails.
+    rig.View().OnPlugProgress({.kind = PlugEvent::Kind::Inclusion, .status = 7});
+    ui::CWaitDlg* wait = rig.app->WaitDialog();
+    text = wait->Text();
+    colour = wait->TextColor();
+    progress = wait->Progress();
+    QTimer::singleShot(500, [&] { openHalfASecondOn = rig.app->WaitDialog() != nullptr; });
+  });
+  w->PlugList()->AddPlug();
+  QVERIFY(w->PlugList()->EditDialog()->Submit(QStringLiteral("Fan")));
+  QVERIFY(QTest::qWaitFor([&] { return progress >= 0 && rig.app->WaitDialog() == nullptr; }, 5000));
+  QCOMPARE(text, QString::fromUtf8("添加失败，请重试"));
+  QCOMPARE(colour, QColor(255, 0, 0));
+  QCOMPARE(progress, 100);
+  QVERIFY(openHalfASecondOn);
+  QCOMPARE(rig.ListNames(w).size(), 3);
+}
+
+void HomeTheaterTest::plugWaitGivesUpAfterTwentySeconds() {
+  PlugRig rig(0, -1);
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  int remaining = -1;
+  QTimer::singleShot(200, [&] {
+    if (ui::CWaitDlg* wait = rig.app->WaitDialog()) {
+      remaining = wait->RemainingMs();
+      wait->reject();  // the cancel button
+    }
+  });
+  w->PlugList()->DeletePlug();
+  QVERIFY(
+      QTest::qWaitFor([&] { return remaining >= 0 && rig.app->WaitDialog() == nullptr; }, 5000));
+  // Coarse timers may report up to 5 % more than they were given.
+  QVERIFY2(remaining > 18000 && remaining <= 21000, qPrintable(QString::number(remaining)));
+  // Cancelled: the controller is told to stop the exclusion (4B 05 00).
+  QVERIFY(QTest::qWaitFor([&] {
+    return rig.IndexOfPlug({0x01, 0x05, 0x00, 0x4B, 0x05, 0x00, 0xB4}) >= 0;
+  }));
+}
+
+void HomeTheaterTest::waitTextsFollowTheControllerTable_data() {
+  QTest::addColumn<int>("step");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<int>("language");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QColor>("colour");
+  const int inc = static_cast<int>(PlugEvent::Kind::Inclusion);
+  const int exc = static_cast<int>(PlugEvent::Kind::Exclusion);
+  const QColor press(130, 0, 255), done(255, 0, 210), red(255, 0, 0);
+  QTest::newRow("inclusion ready, removing") << 0 << inc << 1 << 0 << "请长按3秒确认添加" << press;
+  QTest::newRow("inclusion ready, adding") << 1 << inc << 1 << 0 << "请长按3秒第二次确认" << press;
+  QTest::newRow("inclusion ready, English")
+      << 1 << inc << 1 << 1 << "Press and hold 3 second" << press;
+  QTest::newRow("node found") << 1 << inc << 2 << 0 << "已确认，请稍等" << done;
+  QTest::newRow("node found, English") << 1 << inc << 2 << 1 << "Confirmed! Please wait..." << done;
+  QTest::newRow("exclusion waiting, removing")
+      << 0 << exc << 1 << 0 << "请长按3秒确认删除" << press;
+  QTest::newRow("exclusion waiting, adding")
+      << 1 << exc << 1 << 0 << "请长按3秒第一次确认" << press;
+  QTest::newRow("exclusion failed") << 0 << exc << 7 << 0 << "删除失败，请重试" << red;
+  QTest::newRow("exclusion failed, English")
+      << 0 << exc << 7 << 1 << "Remove failed,please retry" << red;
+  QTest::newRow("inclusion failed, English")
+      << 1 << inc << 7 << 1 << "Add failed,please retry" << red;
+}
+
+void HomeTheaterTest::waitTextsFollowTheControllerTable() {
+  QFETCH(int, step);
+  QFETCH(int, kind);
+  QFETCH(int, status);
+  QFETCH(int, language);
+  QFETCH(QString, text);
+  QFETCH(QColor, colour);
+  PlugRig rig(language, -1);
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  QString shown;
+  QColor shownColour;
+  QTimer::singleShot(200, [&] {
+    ui::CWaitDlg* wait = rig.app->WaitDialog();
+    QVERIFY(wait != nullptr);
+    rig.session.PlugStore().addRemoveStep = step;
+    rig.View().OnPlugProgress(
+        {.kind = static_cast<PlugEvent::Kind>(kind), .status = static_cast<std::uint8_t>(status)});
+    shown = wait->Text();
+    shownColour = wait->TextColor();
+    wait->reject();
+  });
+  rig.View().PlugWaits().Start(QStringLiteral("waiting"), 0x4B, 0, 0, 0);
+  QVERIFY(
+      QTest::qWaitFor([&] { return !shown.isEmpty() && rig.app->WaitDialog() == nullptr; }, 5000));
+  QCOMPARE(shown, text);
+  QCOMPARE(shownColour, colour);
+}
+
+void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
+  PlugRig rig;
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  // Power ON (scene 4) switches the switch on (a switch reports 99 for
+  // on) and sets the dimmer to 40.
+  core::plugs::Scene scene{};
+  scene[0] = {2, 255};
+  scene[1] = {3, 40};
+  rig.session.PlugStore().SetScene(4, scene);
+  QString busyText;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (rig.app->SyncDialog() != nullptr) busyText = rig.app->SyncDialog()->Text();
+  });
+  watch.start(5);
+  rig.Own<QToolButton>(w, hid::kPowerOn)->click();
+  QVERIFY(rig.app->SyncDialog() == nullptr);  // the busy dialog closed with the run's end
+  QCOMPARE(busyText, QString::fromUtf8("调用开机情景……"));
+  auto value = [&](int node) {
+    for (const auto& p : rig.processor.Plugs()) {
+      if (p.node == node) return int{p.value};
+    }
+    return -1;
+  };
+  QVERIFY2(QTest::qWaitFor([&] { return value(2) == 99 && value(3) == 40; }),
+           qPrintable(QStringLiteral("%1 %2").arg(value(2)).arg(value(3))));
+  // Power OFF: its own text; the empty scene changes nothing.
+  rig.Own<QToolButton>(w, hid::kPowerOff)->click();
+  QCOMPARE(busyText, QString::fromUtf8("调用关机情景……"));
+  QCOMPARE(value(2), 99);
+}
+
+void HomeTheaterTest::resetAsksThenEmptiesTheKeyFolder() {
+  PlugRig rig;
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  WriteFile(rig.keys / "Plug2.xml");
+  WriteFile(rig.keys / "old" / "Plug9.xml");
+  // Declined: nothing happens.
+  rig.prompts.yes = false;
+  w->Reset();
+  QCOMPARE(rig.prompts.questions.size(), std::size_t{1});
+  QVERIFY(fs::exists(rig.keys / "Plug2.xml"));
+  QCOMPARE(rig.ListNames(w).size(), 3);
+  // Accepted: the controller is reset, every file goes, the folders stay.
+  rig.prompts.yes = true;
+  w->Reset();
+  QVERIFY(rig.app->SyncDialog() == nullptr);
+  QVERIFY(rig.ListNames(w).isEmpty());
+  QVERIFY(!fs::exists(rig.keys / "Plug2.xml"));
+  QVERIFY(!fs::exists(rig.keys / "old" / "Plug9.xml"));
+  QVERIFY(fs::is_directory(rig.keys / "old"));
+  QVERIFY(rig.prompts.messages.empty());
+}
+
+void HomeTheaterTest::failedSynchronisationSaysWhy_data() {
+  QTest::addColumn<QString>("model");
+  QTest::addColumn<int>("language");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("model without plugs") << "5P620II" << 0 << "同步失败！该机型无此功能！";
+  QTest::newRow("model without plugs, English") << "5P620II" << 1 << "Please don't try.";
+  QTest::newRow("controller not ready")
+      << "NR620" << 0 << "同步失败！可能智能模块未就绪，请稍等片刻重试！";
+  QTest::newRow("controller not ready, English") << "NR620" << 1 << "Please try again later.";
+}
+
+void HomeTheaterTest::failedSynchronisationSaysWhy() {
+  QFETCH(QString, model);
+  QFETCH(int, language);
+  QFETCH(QString, message);
+  PlugRig rig(language, 150, 0, false, model.toStdString());
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  QVERIFY(QTest::qWaitFor([&] { return !rig.prompts.messages.empty(); }, 10000));
+  QCOMPARE(rig.prompts.messages.back().text, message);
+  // The window stays usable, with an empty list.
+  QVERIFY(w->isVisible());
+  QVERIFY(rig.ListNames(w).isEmpty());
+}
+
+void HomeTheaterTest::pageButtonsSwitchPagesThroughAccessibility() {
+  PlugRig rig;
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  const struct {
+    int id, page;
+    QWidget* shown;
+  } cases[] = {{hid::kSceneList, CDialogHomeTheater::kScenesPage, w->SceneEditor()},
+               {hid::kLearn, CDialogHomeTheater::kLearnPage, w->LearnPage()},
+               {hid::kPlugList, CDialogHomeTheater::kPlugsPage, w->PlugList()}};
+  for (const auto& c : cases) {
+    auto* button = rig.Own<QPushButton>(w, c.id);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(a != nullptr);
+    QVERIFY(!a->text(QAccessible::Name).isEmpty());
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions != nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(w->SelectedPage(), c.page);
+    QVERIFY(c.shown->isVisible());
+    QVERIFY(a->state().checked);
+    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+  }
+  // The other page buttons are black and not checked.
+  auto* scenes = rig.Own<QPushButton>(w, hid::kSceneList);
+  QCOMPARE(scenes->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  QVERIFY(!QAccessible::queryAccessibleInterface(scenes)->state().checked);
+  for (int id : {hid::kPowerOn, hid::kPowerOff, hid::kReset, hid::kHelp}) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(rig.Own(w, id));
+    QVERIFY(a != nullptr);
+    QCOMPARE(a->role(), QAccessible::Button);
+    QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(QString::number(id)));
+  }
+}
+
+// Catches what the window hands the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void Open(const QUrl& url) { urls << url; }
+};
+
+void HomeTheaterTest::englishTextsAndHelp() {
+  // No help installed: the button does nothing.
+  QTemporaryDir data;
+  qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  PlugRig rig(1);
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  QCOMPARE(w->windowTitle(), QStringLiteral("Smart plug"));
+  const std::pair<int, const char*> texts[] = {
+      {hid::kPowerOn, "Power ON"},   {hid::kPowerOff, "Power OFF"},
+      {hid::kPlugList, "Plug list"}, {hid::kSceneList, "Scene list"},
+      {hid::kLearn, "Learn"},        {hid::kReset, "Reset"},
+      {hid::kHelp, "Help"}};
+  for (const auto& [id, text] : texts) {
+    QCOMPARE(rig.Own<QAbstractButton>(w, id)->text(), QString::fromLatin1(text));
+  }
+  QVERIFY(w->HelpPath().isEmpty());
+  rig.Own<QPushButton>(w, hid::kHelp)->click();
+  QVERIFY(catcher.urls.isEmpty());
+  // Installed: the page of the language opens.
+  QVERIFY(QDir(data.path()).mkpath(QStringLiteral("doc/dsptuner")));
+  for (const char* name : {"smart-plugs-en.html", "smart-plugs-zh.html"}) {
+    QFile f(data.filePath(QStringLiteral("doc/dsptuner/") + QLatin1String(name)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+  }
+  rig.Own<QPushButton>(w, hid::kHelp)->click();
+  QCOMPARE(catcher.urls.size(), 1);
+  QVERIFY(
+      catcher.urls[0].toLocalFile().endsWith(QStringLiteral("doc/dsptuner/smart-plugs-en.html")));
+  // Switched to Chinese at run time: the texts and the help page follow.
+  rig.View().OnCommand(ui::ids::kLanguageSwitch);
+  QCOMPARE(w->windowTitle(), QString::fromUtf8("智能插座"));
+  QCOMPARE(rig.Own<QAbstractButton>(w, hid::kPowerOn)->text(), QString::fromUtf8("开机情景"));
+  QCOMPARE(rig.Own<QAbstractButton>(w, hid::kLearn)->text(), QString::fromUtf8("遥控学习"));
+  QCOMPARE(rig.Ctrl<QAbstractButton>(w->PlugList(), ui::ids::zwave_list::kAdd)->text(),
+           QString::fromUtf8("添加插座"));
+  QVERIFY(w->HelpPath().endsWith(QStringLiteral("smart-plugs-zh.html")));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void HomeTheaterTest::disconnectionClosesThePlugDialogsAndTheWindow() {
+  PlugRig rig;
+  QVERIFY(rig.ConnectAndSync());
+  QPointer<CDialogHomeTheater> w = rig.Open();
+  QVERIFY(w != nullptr);
+  w->PlugList()->OpenPlug(2);
+  QPointer<ui::CDlgZwaveSwitch> sw = w->PlugList()->SwitchDialog();
+  QVERIFY(sw != nullptr && sw->isVisible());
+  rig.View().CloseModelessDialogs();
+  QVERIFY(QTest::qWaitFor([&] { return w.isNull() && sw.isNull(); }));
+  QVERIFY(rig.app->Dialog(kPlugWindow) == nullptr);
+  QVERIFY(!rig.session.PollGate().Held(core::link::PollGate::Holder::SmartPlugDialog));
+}
+
+QTEST_MAIN(HomeTheaterTest)
+#include "home_theater_test.moc"
