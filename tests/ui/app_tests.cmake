@@ -61,3 +61,11 @@ set_target_properties(scene_editor_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.scene_editor_test COMMAND scene_editor_test)
 set_tests_properties(ui.scene_editor_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
+# The plug list, plug dialogs and scene editor pages against the simulator.
+add_executable(plug_pages_sim_test plug_pages_sim_test.cpp)
+target_link_libraries(plug_pages_sim_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+target_include_directories(plug_pages_sim_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+set_target_properties(plug_pages_sim_test PROPERTIES AUTOMOC ON)
+add_test(NAME ui.plug_pages_sim_test COMMAND plug_pages_sim_test)
+set_tests_properties(ui.plug_pages_sim_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
