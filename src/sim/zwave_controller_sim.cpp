@@ -173,7 +173,9 @@ void ZwaveControllerSim::SendData(std::span<const std::uint8_t> payload, const E
   const std::uint8_t value = arg(5);
   switch (plug->kind) {
     case VirtualPlug::Kind::Switch:
-      plug->value = value == 0 ? 0 : 99;
+      // Off, or on: 255 (the switch dialog's "on") stays 255 as a binary
+      // switch reports it; any level turns it fully on.
+      plug->value = value == 0 ? 0 : value == 0xFF ? 0xFF : 99;
       Report(node, plug->value, 20ms, emit);
       break;
     case VirtualPlug::Kind::Dimmer:

@@ -28,44 +28,26 @@ set_target_properties(app_link_events_test PROPERTIES AUTOMOC ON)
 add_test(NAME ui.app_link_events_test COMMAND app_link_events_test)
 set_tests_properties(ui.app_link_events_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 
+# The remote and smart-plug windows and their pages, each test linking the
+# plug library and run offscreen.
+function(dsptuner_plug_ui_test name timeout)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  add_test(NAME ui.${name} COMMAND ${name})
+  set_tests_properties(ui.${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT ${timeout})
+endfunction()
 # The device remote's learning dialogs against the simulator.
-add_executable(remote_dlg_test remote_dlg_test.cpp)
-target_link_libraries(remote_dlg_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
-target_include_directories(remote_dlg_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-set_target_properties(remote_dlg_test PROPERTIES AUTOMOC ON)
-add_test(NAME ui.remote_dlg_test COMMAND remote_dlg_test)
-set_tests_properties(ui.remote_dlg_test PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 300)
-
+dsptuner_plug_ui_test(remote_dlg_test 300)
 # The infra-red key page of the smart-plug window against the simulator.
-add_executable(remote_learn_dlg_test remote_learn_dlg_test.cpp)
-target_link_libraries(remote_learn_dlg_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
-target_include_directories(remote_learn_dlg_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-set_target_properties(remote_learn_dlg_test PROPERTIES AUTOMOC ON)
-add_test(NAME ui.remote_learn_dlg_test COMMAND remote_learn_dlg_test)
-set_tests_properties(ui.remote_learn_dlg_test PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
+dsptuner_plug_ui_test(remote_learn_dlg_test 120)
 # The plug list page and the plug dialogs on a recording session.
-add_executable(zwave_dialogs_test zwave_dialogs_test.cpp)
-target_link_libraries(zwave_dialogs_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
-target_include_directories(zwave_dialogs_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-set_target_properties(zwave_dialogs_test PROPERTIES AUTOMOC ON)
-add_test(NAME ui.zwave_dialogs_test COMMAND zwave_dialogs_test)
-set_tests_properties(ui.zwave_dialogs_test PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
+dsptuner_plug_ui_test(zwave_dialogs_test 120)
 # The scene editor page on a recording session.
-add_executable(scene_editor_test scene_editor_test.cpp)
-target_link_libraries(scene_editor_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
-target_include_directories(scene_editor_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-set_target_properties(scene_editor_test PROPERTIES AUTOMOC ON)
-add_test(NAME ui.scene_editor_test COMMAND scene_editor_test)
-set_tests_properties(ui.scene_editor_test PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 120)
+dsptuner_plug_ui_test(scene_editor_test 120)
+# The plug list, plug dialogs and scene editor pages against the simulator.
+dsptuner_plug_ui_test(plug_pages_sim_test 120)
 # The smart-plug window against the simulator's plug controller.
-add_executable(home_theater_test home_theater_test.cpp)
-target_link_libraries(home_theater_test PRIVATE dsptuner_app dsptuner_ui_plugs Qt6::Test)
-target_include_directories(home_theater_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-set_target_properties(home_theater_test PROPERTIES AUTOMOC ON)
-add_test(NAME ui.home_theater_test COMMAND home_theater_test)
-set_tests_properties(ui.home_theater_test PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DSPTUNER_TRACE=0" TIMEOUT 180)
+dsptuner_plug_ui_test(home_theater_test 180)

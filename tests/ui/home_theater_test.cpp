@@ -364,8 +364,7 @@ void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
   QVERIFY(rig.ConnectAndSync());
   CDialogHomeTheater* w = rig.Open();
   QVERIFY(w != nullptr);
-  // Power ON (scene 4) switches the switch on (a switch reports 99 for
-  // on) and sets the dimmer to 40.
+  // Power ON (scene 4) switches the switch on and sets the dimmer to 40.
   core::plugs::Scene scene{};
   scene[0] = {2, 255};
   scene[1] = {3, 40};
@@ -385,12 +384,12 @@ void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
     }
     return -1;
   };
-  QVERIFY2(QTest::qWaitFor([&] { return value(2) == 99 && value(3) == 40; }),
+  QVERIFY2(QTest::qWaitFor([&] { return value(2) == 255 && value(3) == 40; }),
            qPrintable(QStringLiteral("%1 %2").arg(value(2)).arg(value(3))));
   // Power OFF: its own text; the empty scene changes nothing.
   rig.Own<QToolButton>(w, hid::kPowerOff)->click();
   QCOMPARE(busyText, QString::fromUtf8("调用关机情景……"));
-  QCOMPARE(value(2), 99);
+  QCOMPARE(value(2), 255);
 }
 
 void HomeTheaterTest::resetAsksThenEmptiesTheKeyFolder() {
