@@ -7,14 +7,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <filesystem>
 
 #include "app_test_support.h"
 #include "core/params/named_params.h"
+#include "core/plugs/key_files.h"
 #include "ui/app/about_dlg.h"
-#include "ui/shell/page_state.h"
-#include "ui/shell/command_ids.h"
 #include "ui/app/dialog_ip.h"
 #include "ui/app/info_dlg.h"
 #include "ui/app/set_dlg.h"
@@ -36,6 +37,10 @@
 #include "ui/editors/record_page.h"
 #include "ui/editors/sound_field_page.h"
 #include "ui/editors/sound_field_panel.h"
+#include "ui/plugs/home_theater_dlg.h"
+#include "ui/plugs/remote_learn_dlg.h"
+#include "ui/shell/command_ids.h"
+#include "ui/shell/page_state.h"
 
 namespace apptest {
 
@@ -105,13 +110,15 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     if (!Save(rig.Frame(), outDir, QStringLiteral("main_128_%1").arg(lang), count)) return -1;
     rig.Frame().Ribbon().SetActiveCategory(1);
     rig.View().UpdateStatus();
-    if (!Save(rig.Frame(), outDir, QStringLiteral("main_128_output_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("main_128_output_%1").arg(lang), count))
+      return -1;
 
     // The output page: at the smallest size it is meant for and on a full
     // HD screen, a channel with a selected composite band (the band editor
     // and its crossover), and the question of the link boxes.
     rig.Frame().resize(1040, 700);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch1_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch1_1040x700_%1").arg(lang), count))
+      return -1;
     rig.View().ShowPage(ui::ids::kOutputPage, 2);
     if (auto* page = qobject_cast<ui::CDialogOutput*>(rig.View().CurrentPage())) {
       ui::BandEditor& bands = page->Bands();
@@ -123,16 +130,22 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       bands.Select(9);
       bands.Panel()->update();
     }
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch3_band10_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch3_band10_1040x700_%1").arg(lang),
+              count))
+      return -1;
     rig.Frame().resize(1920, 1080);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch3_band10_1920x1080_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch3_band10_1920x1080_%1").arg(lang),
+              count))
+      return -1;
     rig.View().ShowPage(ui::ids::kOutputPage, 0);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch1_1920x1080_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_385_ch1_1920x1080_%1").arg(lang), count))
+      return -1;
     {
       QMessageBox ask(QMessageBox::Question, QString(),
                       rig.app->Language().Pick("参数不一致，同步参数吗？", "Set same?"),
                       QMessageBox::Yes | QMessageBox::No, &rig.Frame());
-      if (!Save(ask, outDir, QStringLiteral("page_385_link_question_%1").arg(lang), count)) return -1;
+      if (!Save(ask, outDir, QStringLiteral("page_385_link_question_%1").arg(lang), count))
+        return -1;
     }
 
     // The record page (the band list, then a band in the editor) and the
@@ -140,19 +153,26 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     // off), at the smallest size and on a full HD screen.
     rig.View().ShowPage(ui::ids::kRecordPage, 0);
     rig.Frame().resize(1040, 700);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_522_1040x700_%1").arg(lang), count)) return -1;
-    if (auto* page = qobject_cast<ui::CDialogRec*>(rig.View().CurrentPage())) page->Bands().Select(1);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_522_band2_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_522_1040x700_%1").arg(lang), count))
+      return -1;
+    if (auto* page = qobject_cast<ui::CDialogRec*>(rig.View().CurrentPage()))
+      page->Bands().Select(1);
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_522_band2_1040x700_%1").arg(lang), count))
+      return -1;
     rig.Frame().resize(1920, 1080);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_522_band2_1920x1080_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_522_band2_1920x1080_%1").arg(lang), count))
+      return -1;
     rig.session.Eq().SetChannelCompressor(2, -24.0f, 4.0f, 10.0f, 150.0f);
     rig.session.Params().SetParam(7, 28, 0);
     rig.View().ShowPage(ui::ids::kCompressorPage, 2);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_346_ch3_1920x1080_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_346_ch3_1920x1080_%1").arg(lang), count))
+      return -1;
     rig.Frame().resize(1040, 700);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_346_ch3_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_346_ch3_1040x700_%1").arg(lang), count))
+      return -1;
     rig.View().ShowPage(ui::ids::kCompressorPage, 0);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_346_ch1_off_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_346_ch1_off_1040x700_%1").arg(lang), count))
+      return -1;
     // The delay page, with speaker distances typed and aligned (CH6 too
     // far to align: marked).
     rig.Frame().resize(1040, 700);
@@ -160,16 +180,19 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     if (auto* page = qobject_cast<ui::CDelayDlg*>(rig.View().CurrentPage())) {
       const char* distances[8] = {"4.2", "4.2", "3.1", "3.1", "2.5", "0.5", "", "36"};
       for (int c = 0; c < 8; ++c) {
-        auto* edit = qobject_cast<QLineEdit*>(ui::FindCtrl(page, ui::ids::delay::kDistanceFirst + c));
+        auto* edit =
+            qobject_cast<QLineEdit*>(ui::FindCtrl(page, ui::ids::delay::kDistanceFirst + c));
         if (edit == nullptr) return -1;
         edit->clear();
         QTest::keyClicks(edit, QString::fromLatin1(distances[c]));
       }
       page->Align();
     }
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_333_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_333_1040x700_%1").arg(lang), count))
+      return -1;
     rig.Frame().resize(1920, 1080);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_333_1920x1080_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_333_1920x1080_%1").arg(lang), count))
+      return -1;
 
     // The sound-field page: a 6 x 5 m room with the listener and a few
     // sources moved, CH3 located, some levels raised; the smallest size it is
@@ -191,12 +214,15 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       page->PointMoved(7, -2.5f, 0.2f);
       page->PointMoved(8, 2.5f, 0.2f);
       page->LocateClicked(2, true);
-      for (int c : {0, 1, 4}) rig.session.Params().SetParam(core::params::OutputFieldLevel(c), 80 + 60 * c);
+      for (int c : {0, 1, 4})
+        rig.session.Params().SetParam(core::params::OutputFieldLevel(c), 80 + 60 * c);
       page->Reload();
     }
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_334_1040x700_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_334_1040x700_%1").arg(lang), count))
+      return -1;
     rig.Frame().resize(1920, 1080);
-    if (!Save(rig.Frame(), outDir, QStringLiteral("page_334_1920x1080_%1").arg(lang), count)) return -1;
+    if (!Save(rig.Frame(), outDir, QStringLiteral("page_334_1920x1080_%1").arg(lang), count))
+      return -1;
 
     // The effect EQ page of each type (shaped curves, echo B bypassed), one
     // with a band in the editor, and echo B on a full HD screen.
@@ -210,17 +236,21 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     rig.Frame().resize(1040, 700);
     for (int type = 0; type < 4; ++type) {
       rig.View().ShowPage(ui::ids::kEffectsPage, type);
-      if (!Save(rig.Frame(), outDir, QStringLiteral("page_421_type%1_1040x700_%2").arg(type).arg(lang), count))
+      if (!Save(rig.Frame(), outDir,
+                QStringLiteral("page_421_type%1_1040x700_%2").arg(type).arg(lang), count))
         return -1;
     }
     if (auto* page = qobject_cast<ui::CDialogEfx*>(rig.View().CurrentPage())) {
       rig.View().UpdateStatus();
       rig.Frame().resize(1920, 1080);
-      if (!Save(rig.Frame(), outDir, QStringLiteral("page_421_type3_1920x1080_%1").arg(lang), count)) return -1;
+      if (!Save(rig.Frame(), outDir, QStringLiteral("page_421_type3_1920x1080_%1").arg(lang),
+                count))
+        return -1;
       page->Reselect(0);
       page->Bands().Select(1);
       rig.Frame().resize(1040, 700);
-      if (!Save(rig.Frame(), outDir, QStringLiteral("page_421_type0_band2_1040x700_%1").arg(lang), count))
+      if (!Save(rig.Frame(), outDir, QStringLiteral("page_421_type0_band2_1040x700_%1").arg(lang),
+                count))
         return -1;
     }
     // Every source dialog: the model templates, then the input-set dialog
@@ -230,7 +260,8 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     for (int templateId : {512, 527, 528, 529, 530, 532, 534, 535, 536, 537, 538, 539, 540, 541}) {
       ui::CDialogMusicInput dialog(rig.app->PageContextRef(), templateId);
       dialog.Refresh();
-      if (!Save(dialog, outDir, QStringLiteral("dialog_%1_%2").arg(templateId).arg(lang), count)) return -1;
+      if (!Save(dialog, outDir, QStringLiteral("dialog_%1_%2").arg(templateId).arg(lang), count))
+        return -1;
     }
     {
       const core::link::BoardInfo board = rig.session.Records().Board();
@@ -243,7 +274,8 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
     // The features dialog as the view opens it, refreshed from what the
     // simulator holds; the auto-sub dialog as it opens and switched on.
     {
-      QWidget* features = rig.app->OpenDialog(ui::ModelessDialog::Loudness, ui::ids::kLoudnessDialog);
+      QWidget* features =
+          rig.app->OpenDialog(ui::ModelessDialog::Loudness, ui::ids::kLoudnessDialog);
       if (features == nullptr) return -1;
       if (!Save(*features, outDir, QStringLiteral("dialog_515_%1").arg(lang), count)) return -1;
       rig.app->CloseDialog(ui::ModelessDialog::Loudness);
@@ -271,8 +303,9 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
         dialog.Refresh();
         rig.app->Language().ApplyDialogTexts(&dialog, ui::ids::kMachineSettingsDialog);
         dialog.Retext();
-        const QString name = *model != 0 ? QStringLiteral("dialog_335_%1_%2").arg(QString::fromLatin1(model), lang)
-                                         : QStringLiteral("dialog_335_%1").arg(lang);
+        const QString name =
+            *model != 0 ? QStringLiteral("dialog_335_%1_%2").arg(QString::fromLatin1(model), lang)
+                        : QStringLiteral("dialog_335_%1").arg(lang);
         if (!Save(dialog, outDir, name, count)) return -1;
       }
       rig.session.Records().SetIdentity(identity);
@@ -299,8 +332,8 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
           page->Bands().Select(4);
         }
         page->UpdateStatus();
-        if (!Save(rig.Frame(), outDir, QStringLiteral("page_313_tab%1_%2_%3").arg(tab).arg(at, lang),
-                  count))
+        if (!Save(rig.Frame(), outDir,
+                  QStringLiteral("page_313_tab%1_%2_%3").arg(tab).arg(at, lang), count))
           return -1;
       }
     }
@@ -330,9 +363,54 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       if (!Save(syn, outDir, QStringLiteral("dialog_syn_%1").arg(lang), count)) return -1;
     }
     {
-      ui::CWaitDlg wait(l, l.Pick("正在添加插座，请稍候……", "Adding a plug, please wait……"), {0x4A, 0, 0}, {}, {});
+      ui::CWaitDlg wait(l, l.Pick("正在添加插座，请稍候……", "Adding a plug, please wait……"),
+                        {0x4A, 0, 0}, {}, {});
       QTest::qWait(400);
       if (!Save(wait, outDir, QStringLiteral("dialog_wait_%1").arg(lang), count)) return -1;
+    }
+    {
+      ui::CWaitDlg wait(l, l.Pick("添加设备……", "Adding plug..."), {0x4A, 0, 0}, {}, {});
+      wait.SetMessage(l.Pick("请长按3秒第二次确认", "Press and hold 3 second"),
+                      QColor(130, 0, 255));
+      QTest::qWait(400);
+      if (!Save(wait, outDir, QStringLiteral("dialog_wait_press_%1").arg(lang), count)) return -1;
+    }
+    // The smart-plug window over the simulator's plugs (read when it
+    // opens), each of its three pages, and a key learnt on the blaster.
+    {
+      QTemporaryDir keyDir;
+      const std::filesystem::path keys =
+          std::filesystem::path(keyDir.path().toStdString()) / "620" / "Plug";
+      core::plugs::KeyFiles files(keys);
+      files.CreateKeyFile(4);
+      files.RenameKey(4, 0, language == 1 ? "TV power" : "电视电源");
+      files.SetKeyStatus(4, 0, 1);
+      rig.app->SetPlugKeyFolder(keys);
+      rig.View().OnCommand(ui::ids::kSmartPlugs);
+      auto* plugs =
+          qobject_cast<ui::CDialogHomeTheater*>(rig.app->Dialog(ui::ModelessDialog::SmartPlug));
+      if (plugs == nullptr) return -1;
+      QTest::qWait(ui::CDialogHomeTheater::kSyncDelayMs + 100);
+      if (!QTest::qWaitFor([&] { return rig.app->SyncDialog() == nullptr; }, 10000)) return -1;
+      plugs->resize(plugs->sizeHint());
+      const char* pages[] = {"plugs", "scenes", "learn"};
+      for (int page = 0; page < 3; ++page) {
+        plugs->SelectPage(page);
+        if (page == ui::CDialogHomeTheater::kLearnPage) {
+          plugs->LearnPage()->SelectNode(4);
+          plugs->LearnPage()->SelectKey(0);
+        }
+        if (!Save(*plugs, outDir,
+                  QStringLiteral("dialog_479_%1_%2").arg(QString::fromLatin1(pages[page]), lang),
+                  count))
+          return -1;
+      }
+      plugs->resize(1100, 720);
+      plugs->SelectPage(ui::CDialogHomeTheater::kScenesPage);
+      if (!Save(*plugs, outDir, QStringLiteral("dialog_479_scenes_1100x720_%1").arg(lang), count))
+        return -1;
+      rig.app->CloseDialog(ui::ModelessDialog::SmartPlug);
+      QTest::qWait(20);
     }
     {
       auto status = rig.session.Records().Status();
@@ -347,7 +425,8 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
       if (!Save(about, outDir, QStringLiteral("dialog_100_%1").arg(lang), count)) return -1;
       QKeyEvent release(QEvent::KeyRelease, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
       QApplication::sendEvent(&about, &release);
-      if (!Save(about, outDir, QStringLiteral("dialog_100_revealed_%1").arg(lang), count)) return -1;
+      if (!Save(about, outDir, QStringLiteral("dialog_100_revealed_%1").arg(lang), count))
+        return -1;
     }
   }
   return count;
