@@ -391,7 +391,7 @@ int RenderAppSnapshots(const QString& outDir, const QString& fileSuffix) {
           qobject_cast<ui::CDialogHomeTheater*>(rig.app->Dialog(ui::ModelessDialog::SmartPlug));
       if (plugs == nullptr) return -1;
       QTest::qWait(ui::CDialogHomeTheater::kSyncDelayMs + 100);
-      if (!QTest::qWaitFor([&] { return rig.app->SyncDialog() == nullptr; }, 10000)) return -1;
+      if (!QTest::qWaitFor([&] { return plugs->BusyDialog() == nullptr; }, 10000)) return -1;
       plugs->resize(plugs->sizeHint());
       const char* pages[] = {"plugs", "scenes", "learn"};
       for (int page = 0; page < 3; ++page) {

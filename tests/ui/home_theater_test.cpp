@@ -67,7 +67,7 @@ struct PlugRig : AppRig {
     auto* w = qobject_cast<CDialogHomeTheater*>(app->Dialog(kPlugWindow));
     if (w == nullptr) return nullptr;
     QTest::qWait(CDialogHomeTheater::kSyncDelayMs + 100);
-    QTest::qWaitFor([&] { return app->SyncDialog() == nullptr; }, 10000);
+    QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 10000);
     return w;
   }
   QStringList ListNames(CDialogHomeTheater* w) const {
@@ -120,6 +120,13 @@ struct PlugRig : AppRig {
   QStringList waitTexts;
 };
 
+// The busy window's Cancel button, as the user presses it.
+void PressCancel(QProgressDialog* busy) {
+  const auto buttons = busy->findChildren<QPushButton*>();
+  QVERIFY(buttons.size() == 1);
+  buttons.first()->click();
+}
+
 void WriteFile(const fs::path& path) {
   fs::create_directories(path.parent_path());
   std::ofstream(path) << "x";
@@ -143,6 +150,7 @@ class HomeTheaterTest : public QObject {
   void resetAsksThenEmptiesTheKeyFolder();
   void failedSynchronisationSaysWhy_data();
   void failedSynchronisationSaysWhy();
+  void cancelledSynchronisationSaysNothing();
   void pageButtonsSwitchPagesThroughAccessibility();
   void englishTextsAndHelp();
   void disconnectionClosesThePlugDialogsAndTheWindow();
@@ -170,7 +178,8 @@ void HomeTheaterTest::opensConnectedSynchronisesOnceAndHoldsPolling() {
   QString busyText;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (rig.app->SyncDialog() != nullptr) busyText = rig.app->SyncDialog()->Text();
+    auto* w = qobject_cast<CDialogHomeTheater*>(rig.app->Dialog(kPlugWindow));
+    if (w != nullptr && w->BusyDialog() != nullptr) busyText = w->BusyDialog()->labelText();
   });
   watch.start(5);
   CDialogHomeTheater* w = rig.Open();
@@ -369,15 +378,12 @@ void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
   scene[0] = {2, 255};
   scene[1] = {3, 40};
   rig.session.PlugStore().SetScene(4, scene);
-  QString busyText;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (rig.app->SyncDialog() != nullptr) busyText = rig.app->SyncDialog()->Text();
-  });
-  watch.start(5);
   rig.Own<QToolButton>(w, hid::kPowerOn)->click();
-  QVERIFY(rig.app->SyncDialog() == nullptr);  // the busy dialog closed with the run's end
-  QCOMPARE(busyText, QString::fromUtf8("调用开机情景……"));
+  QVERIFY(w->BusyDialog() != nullptr);
+  QCOMPARE(w->BusyDialog()->labelText(), QString::fromUtf8("调用开机情景……"));
+  QVERIFY(w->BusyDialog()->isModal());
+  QVERIFY(
+      QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }));  // closed with the run's end
   auto value = [&](int node) {
     for (const auto& p : rig.processor.Plugs()) {
       if (p.node == node) return int{p.value};
@@ -388,8 +394,24 @@ void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
            qPrintable(QStringLiteral("%1 %2").arg(value(2)).arg(value(3))));
   // Power OFF: its own text; the empty scene changes nothing.
   rig.Own<QToolButton>(w, hid::kPowerOff)->click();
-  QCOMPARE(busyText, QString::fromUtf8("调用关机情景……"));
+  QCOMPARE(w->BusyDialog()->labelText(), QString::fromUtf8("调用关机情景……"));
+  QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }));
   QCOMPARE(value(2), 255);
+  // A long scene can be stopped: Cancel ends the run at its pause, the
+  // window closes, the rest of the scene is not sent and nothing is
+  // reported as failed.
+  scene[0] = {240, 30};  // wait 30 s
+  scene[1] = {2, 0};
+  rig.session.PlugStore().SetScene(4, scene);
+  rig.Own<QToolButton>(w, hid::kPowerOn)->click();
+  QTest::qWait(200);
+  QVERIFY(w->BusyDialog() != nullptr);
+  PressCancel(w->BusyDialog());
+  QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 5000));
+  QTest::qWait(100);
+  QCOMPARE(value(2), 255);
+  QVERIFY(rig.prompts.messages.empty());
+  QVERIFY(!rig.session.PlugRuns().Active());
 }
 
 void HomeTheaterTest::resetAsksThenEmptiesTheKeyFolder() {
@@ -408,7 +430,8 @@ void HomeTheaterTest::resetAsksThenEmptiesTheKeyFolder() {
   // Accepted: the controller is reset, every file goes, the folders stay.
   rig.prompts.yes = true;
   w->Reset();
-  QVERIFY(rig.app->SyncDialog() == nullptr);
+  QCOMPARE(w->BusyDialog()->labelText(), QString::fromUtf8("正在复位，请稍等……"));
+  QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 10000));
   QVERIFY(rig.ListNames(w).isEmpty());
   QVERIFY(!fs::exists(rig.keys / "Plug2.xml"));
   QVERIFY(!fs::exists(rig.keys / "old" / "Plug9.xml"));
@@ -440,6 +463,21 @@ void HomeTheaterTest::failedSynchronisationSaysWhy() {
   // The window stays usable, with an empty list.
   QVERIFY(w->isVisible());
   QVERIFY(rig.ListNames(w).isEmpty());
+}
+
+void HomeTheaterTest::cancelledSynchronisationSaysNothing() {
+  PlugRig rig(0, 150, 0, false);  // a controller that never answers
+  QVERIFY(rig.ConnectAndSync());
+  rig.View().OnCommand(ui::ids::kSmartPlugs);
+  auto* w = qobject_cast<CDialogHomeTheater*>(rig.app->Dialog(kPlugWindow));
+  QVERIFY(w != nullptr);
+  QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() != nullptr; }));
+  PressCancel(w->BusyDialog());
+  QCOMPARE(w->BusyDialog()->labelText(), QString::fromUtf8("正在取消……"));
+  QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 5000));
+  QTest::qWait(100);
+  QVERIFY(rig.prompts.messages.empty());
+  QVERIFY(!rig.session.PlugStore().synchronised);
 }
 
 void HomeTheaterTest::pageButtonsSwitchPagesThroughAccessibility() {

@@ -4,7 +4,6 @@
 
 #include "core/session.h"
 #include "ui/app/rv4470v13_app.h"
-#include "ui/app/syn_dlg.h"
 #include "ui/app/wait_dlg.h"
 
 namespace ui {
@@ -66,14 +65,6 @@ void PlugWait::SetWaitCancelled(std::function<void(std::uint8_t code)> action) {
   }
   app_.SetPlugCancelAction(
       [action = std::move(action)](CWaitDlg::Request request) { action(request.function); });
-}
-
-void PlugWait::RunBusy(const QString& text) {
-  app_.ShowSyncDialog(text);
-}
-
-void PlugWait::CloseBusy() {
-  app_.CloseSyncDialog();
 }
 
 }  // namespace ui

@@ -17,7 +17,7 @@ class CRV4470v13App;
 // A smart-plug command with a delayed wait dialog: the request goes out at
 // once and the wait dialog opens after a delay unless the outcome arrives
 // first (timer 5). It is what the smart-plug window asks of the
-// application: the wait dialog and the busy dialog of the plug runs.
+// application.
 class PlugWait : public QObject, public PlugWindowHost {
   Q_OBJECT
  public:
@@ -44,8 +44,6 @@ class PlugWait : public QObject, public PlugWindowHost {
   void FinishWait(int delayMs) override;
   void ContinueWait(std::uint8_t code) override;
   void SetWaitCancelled(std::function<void(std::uint8_t code)> action) override;
-  void RunBusy(const QString& text) override;
-  void CloseBusy() override;
 
  private:
   CRV4470v13App& app_;

@@ -97,7 +97,8 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, PlugWindowHost& hos
       pageGroup_(new QButtonGroup(this)),
       reset_(new QPushButton(this)),
       help_(new QPushButton(this)),
-      tabs_(new CTabWnd(this)) {
+      tabs_(new CTabWnd(this)),
+      runWatch_(new QTimer(this)) {
   using namespace ids::home_theater;
   setObjectName(QStringLiteral("CDialogHomeTheater"));
   SetDialogId(this, kDialog);
@@ -183,6 +184,18 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, PlugWindowHost& hos
     if (code == kInclusion || code == kExclusion) Refresh();
   });
 
+  // A run that ended without its report (the link closed) leaves no busy
+  // window behind: gone when the runs have been idle for two looks.
+  runWatch_->setInterval(kRunWatchMs);
+  connect(runWatch_, &QTimer::timeout, this, [this] {
+    if (context_.session.PlugRuns().Active()) {
+      idleTicks_ = 0;
+    } else if (++idleTicks_ >= 2) {
+      EndBusy();
+      Refresh();
+    }
+  });
+
   SelectPage(kPlugsPage);
   Refresh();
   QTimer::singleShot(kSyncDelayMs, this, &CDialogHomeTheater::SynchroniseOnce);
@@ -190,8 +203,8 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, PlugWindowHost& hos
 
 CDialogHomeTheater::~CDialogHomeTheater() {
   host_.SetWaitCancelled({});
-  // A busy dialog of ours would otherwise wait for a report nobody takes.
-  if (busyOpen_) host_.CloseBusy();
+  // A run still going stops with the window.
+  if (running_ != Run::None) context_.session.PlugRuns().Cancel();
 }
 
 QSize CDialogHomeTheater::sizeHint() const {
@@ -258,18 +271,44 @@ void CDialogHomeTheater::Notice(const char* chinese, const char* english) {
   if (context_.showNotice) context_.showNotice(context_.language.Pick(chinese, english), kNoticeMs);
 }
 
-void CDialogHomeTheater::RunBusy(const QString& text) {
-  busyOpen_ = true;
-  QPointer<CDialogHomeTheater> alive(this);
-  host_.RunBusy(text);
-  if (alive) busyOpen_ = false;
+void CDialogHomeTheater::StartBusy(Run run, const QString& text) {
+  running_ = run;
+  cancelled_ = false;
+  idleTicks_ = 0;
+  auto* busy = new QProgressDialog(text, context_.language.Pick("取消", "Cancel"), 0, 0, this);
+  busy->setObjectName(QStringLiteral("PlugRunBusy"));
+  busy->setWindowTitle(context_.language.Pick("智能插座", "Smart plug"));
+  // The rest of the application waits: the run needs the link to itself.
+  busy->setWindowModality(Qt::ApplicationModal);
+  busy->setMinimumDuration(0);
+  busy->setAutoClose(false);
+  busy->setAutoReset(false);
+  busy->setAttribute(Qt::WA_DeleteOnClose);
+  // Cancelling stops the run at its next pause; the window closes once the
+  // run has ended.
+  connect(busy, &QProgressDialog::canceled, this, [this, busy] {
+    cancelled_ = true;
+    context_.session.PlugRuns().Cancel();
+    busy->setLabelText(context_.language.Pick("正在取消……", "Cancelling..."));
+    busy->show();
+  });
+  busy_ = busy;
+  busy->show();
+  runWatch_->start();
+}
+
+void CDialogHomeTheater::EndBusy() {
+  running_ = Run::None;
+  runWatch_->stop();
+  if (busy_) busy_->close();
+  busy_ = nullptr;
 }
 
 void CDialogHomeTheater::SynchroniseOnce() {
   core::Session& session = context_.session;
-  if (!session.IsOpen() || session.PlugStore().synchronised) return;
+  if (running_ != Run::None || !session.IsOpen() || session.PlugStore().synchronised) return;
   if (!session.PlugRuns().StartReadPlugs()) return;
-  RunBusy(context_.language.Pick("同步插座数据，请稍等……", "synchronize data..."));
+  StartBusy(Run::Sync, context_.language.Pick("同步插座数据，请稍等……", "synchronize data..."));
 }
 
 void CDialogHomeTheater::RunScene(int scene) {
@@ -278,12 +317,13 @@ void CDialogHomeTheater::RunScene(int scene) {
     Notice("请先连接设备!", "Please connect device!");
     return;
   }
-  if (!session.PlugRuns().StartScene(scene)) {
+  if (running_ != Run::None || !session.PlugRuns().StartScene(scene)) {
     Notice("插座正忙，请稍后再试", "The plugs are busy, please try again later");
     return;
   }
-  RunBusy(scene == kPowerOnScene ? context_.language.Pick("调用开机情景……", "Power on ")
-                                 : context_.language.Pick("调用关机情景……", "Power off"));
+  StartBusy(Run::Scene, scene == kPowerOnScene
+                            ? context_.language.Pick("调用开机情景……", "Power on ")
+                            : context_.language.Pick("调用关机情景……", "Power off"));
 }
 
 void CDialogHomeTheater::Reset() {
@@ -298,24 +338,24 @@ void CDialogHomeTheater::Reset() {
                     "Resetting removes every plug, scene and learnt key. Reset the plugs?"))) {
     return;
   }
-  if (!session.PlugRuns().StartResetPlugs()) {
+  if (running_ != Run::None || !session.PlugRuns().StartResetPlugs()) {
     Notice("插座正忙，请稍后再试", "The plugs are busy, please try again later");
     return;
   }
-  QPointer<CDialogHomeTheater> alive(this);
-  RunBusy(lang.Pick("正在复位，请稍等……", "Resetting, wait a moment"));
-  if (!alive) return;
+  StartBusy(Run::Reset, lang.Pick("正在复位，请稍等……", "Resetting, wait a moment"));
+}
+
+void CDialogHomeTheater::ResetEnded(bool synchronised) {
   // The key files belong to nodes the controller no longer has; a reset
   // the controller did not carry out leaves them to the plugs still there.
-  if (session.PlugStore().synchronised) {
-    if (!plugs::KeyFiles(keyFolder_).DeleteAll()) {
-      context_.prompts.Message(
-          this, lang.Pick("提示", "Tip"),
-          lang.Pick("部分遥控键文件无法删除", "Some key files could not be deleted"),
-          Prompts::Icon::Warning);
-    }
+  if (!synchronised) return;
+  if (!plugs::KeyFiles(keyFolder_).DeleteAll()) {
+    const UiLanguage& lang = context_.language;
+    context_.prompts.Message(
+        this, lang.Pick("提示", "Tip"),
+        lang.Pick("部分遥控键文件无法删除", "Some key files could not be deleted"),
+        Prompts::Icon::Warning);
   }
-  Refresh();
 }
 
 QString CDialogHomeTheater::HelpPath() const {
@@ -371,13 +411,18 @@ void CDialogHomeTheater::ProcessDlgMsg(int code, int value) {
   if (code == kSceneRunEnded) {
     core::Trace("ZWAVE_LOADMODE\n");
     if (value != 1) return;
-    host_.CloseBusy();
+    if (running_ == Run::Scene) EndBusy();
     Refresh();
   } else if (code == kSyncFinished) {
     core::Trace("ZWAVE_SYNFINISH\n");
-    host_.CloseBusy();
+    const Run run = running_;
+    const bool cancelled = cancelled_;
+    const bool synchronised = context_.session.PlugStore().synchronised;
+    EndBusy();
+    if (run == Run::Reset) ResetEnded(synchronised);
     Refresh();
-    if (context_.session.PlugStore().synchronised) return;
+    // A run the user stopped needs no explanation.
+    if (synchronised || cancelled) return;
     const UiLanguage& lang = context_.language;
     const bool noPlugs = context_.session.Records().Identity().ModelName() == kModelWithoutPlugs;
     context_.prompts.Message(this, lang.Pick("提示", "Tip"),

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 class QButtonGroup;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace ui {
@@ -37,8 +40,7 @@ inline constexpr int kTabs = 1226;
 }  // namespace ids::home_theater
 
 // What the smart-plug window needs of the application: the plug command
-// whose wait dialog opens after a delay, that wait dialog, and the modal
-// busy dialog of the plug runs.
+// whose wait dialog opens after a delay, and that wait dialog.
 class PlugWindowHost {
  public:
   virtual ~PlugWindowHost() = default;
@@ -61,9 +63,6 @@ class PlugWindowHost {
   // Runs after a wait was cancelled or timed out, with the code it waited
   // for; empty: nothing runs.
   virtual void SetWaitCancelled(std::function<void(std::uint8_t code)> action) = 0;
-  // The modal busy dialog with `text`: returns once it closed.
-  virtual void RunBusy(const QString& text) = 0;
-  virtual void CloseBusy() = 0;
 };
 
 // "Smart plug" (479): runs the power-on and power-off scenes, resets the
@@ -71,6 +70,10 @@ class PlugWindowHost {
 // scene editor and the infra-red key page. It is the one receiver of the
 // plug controller's reports while it exists: it drives the add and remove
 // flows and the wait dialog from them, and hands every report to its pages.
+//
+// The plug runs it starts (reading the plug data, a scene, the reset) show
+// a busy window that keeps the rest of the application still until the
+// run reports its end; its Cancel stops the run at its next pause.
 class CDialogHomeTheater : public QDialog {
   Q_OBJECT
 
@@ -80,6 +83,7 @@ class CDialogHomeTheater : public QDialog {
   static constexpr int kSyncDelayMs = 200;
   static constexpr int kNoticeMs = 1100;
   static constexpr int kFinishMs = 1000;
+  static constexpr int kRunWatchMs = 100;
 
   CDialogHomeTheater(PageContext& context, PlugWindowHost& host, std::filesystem::path keyFolder,
                      QWidget* parent = nullptr);
@@ -112,6 +116,8 @@ class CDialogHomeTheater : public QDialog {
   CRemoteLearnDlg* LearnPage() const { return learn_; }
   // The installed help page for the current language, empty when none.
   QString HelpPath() const;
+  // The busy window of a running plug run, null otherwise.
+  QProgressDialog* BusyDialog() const { return busy_.data(); }
 
   QSize sizeHint() const override;
 
@@ -127,13 +133,21 @@ class CDialogHomeTheater : public QDialog {
   void ShowText(const QString& text, const QColor& color);
   void FailWait(const QString& text);
   void Notice(const char* chinese, const char* english);
-  void RunBusy(const QString& text);
+  // The plug runs the window starts, and their busy window.
+  enum class Run { None, Sync, Scene, Reset };
+  void StartBusy(Run run, const QString& text);
+  void EndBusy();
+  void ResetEnded(bool synchronised);
 
   PageContext& context_;
   PlugWindowHost& host_;
   std::filesystem::path keyFolder_;
   int page_ = kPlugsPage;
-  bool busyOpen_ = false;
+  Run running_ = Run::None;
+  bool cancelled_ = false;
+  QPointer<QProgressDialog> busy_;
+  QTimer* runWatch_;
+  int idleTicks_ = 0;
   QToolButton* powerOn_;
   QToolButton* powerOff_;
   QPushButton* pageButtons_[3];
