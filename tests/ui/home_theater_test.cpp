@@ -67,7 +67,7 @@ struct PlugRig : AppRig {
     auto* w = qobject_cast<CDialogHomeTheater*>(app->Dialog(kPlugWindow));
     if (w == nullptr) return nullptr;
     QTest::qWait(CDialogHomeTheater::kSyncDelayMs + 100);
-    QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 10000);
+    if (!QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 10000)) return nullptr;
     return w;
   }
   QStringList ListNames(CDialogHomeTheater* w) const {

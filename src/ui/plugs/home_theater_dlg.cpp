@@ -23,6 +23,7 @@
 #include "core/trace.h"
 #include "ui/controls/ctrl_id.h"
 #include "ui/controls/tab_wnd.h"
+#include "ui/plugs/plug_run_progress.h"
 #include "ui/plugs/remote_learn_dlg.h"
 #include "ui/plugs/scene_editor_page.h"
 #include "ui/plugs/zwave_dialogs.h"
@@ -275,25 +276,11 @@ void CDialogHomeTheater::StartBusy(Run run, const QString& text) {
   running_ = run;
   cancelled_ = false;
   idleTicks_ = 0;
-  auto* busy = new QProgressDialog(text, context_.language.Pick("取消", "Cancel"), 0, 0, this);
-  busy->setObjectName(QStringLiteral("PlugRunBusy"));
-  busy->setWindowTitle(context_.language.Pick("智能插座", "Smart plug"));
   // The rest of the application waits: the run needs the link to itself.
-  busy->setWindowModality(Qt::ApplicationModal);
-  busy->setMinimumDuration(0);
-  busy->setAutoClose(false);
-  busy->setAutoReset(false);
-  busy->setAttribute(Qt::WA_DeleteOnClose);
-  // Cancelling stops the run at its next pause; the window closes once the
-  // run has ended.
-  connect(busy, &QProgressDialog::canceled, this, [this, busy] {
-    cancelled_ = true;
-    context_.session.PlugRuns().Cancel();
-    busy->setLabelText(context_.language.Pick("正在取消……", "Cancelling..."));
-    busy->show();
-  });
-  busy_ = busy;
-  busy->show();
+  busy_ =
+      ShowPlugRunProgress(this, context_, text, context_.language.Pick("智能插座", "Smart plug"),
+                          Qt::ApplicationModal, [this] { cancelled_ = true; });
+  busy_->setObjectName(QStringLiteral("PlugRunBusy"));
   runWatch_->start();
 }
 

@@ -146,7 +146,6 @@ class CDialogHomeTheater : public QDialog {
   Run running_ = Run::None;
   bool cancelled_ = false;
   QPointer<QProgressDialog> busy_;
-  QTimer* runWatch_;
   int idleTicks_ = 0;
   QToolButton* powerOn_;
   QToolButton* powerOff_;
@@ -158,6 +157,7 @@ class CDialogHomeTheater : public QDialog {
   CDlgZwaveList* plugs_;
   CDialogZwaveRemoter* scenes_;
   CRemoteLearnDlg* learn_;
+  QTimer* runWatch_;
 };
 
 }  // namespace ui

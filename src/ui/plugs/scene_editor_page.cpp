@@ -16,6 +16,7 @@
 #include "ui/controls/accessible_controls.h"
 #include "ui/controls/ctrl_id.h"
 #include "ui/controls/x_bmp_slider.h"
+#include "ui/plugs/plug_run_progress.h"
 #include "ui/shell/page_context.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/ui_language.h"
@@ -568,24 +569,9 @@ void CDialogZwaveRemoter::Test() {
     Notice("插座正忙，请稍后再试", "The plugs are busy, please try again later");
     return;
   }
-  auto* progress = new QProgressDialog(lang.Pick("载入情景中……", "Loading scene..."),
-                                       lang.Pick("取消", "Cancel"), 0, 0, this);
-  progress->setObjectName(QStringLiteral("SceneTestProgress"));
-  progress->setWindowTitle(lang.Pick("测试当前情景", "Test"));
-  progress->setWindowModality(Qt::WindowModal);
-  progress->setMinimumDuration(0);
-  progress->setAutoClose(false);
-  progress->setAutoReset(false);
-  progress->setAttribute(Qt::WA_DeleteOnClose);
-  // Cancelling stops the run at its next pause; the window closes once the
-  // run has ended.
-  connect(progress, &QProgressDialog::canceled, this, [this, progress] {
-    context_.session.PlugRuns().Cancel();
-    progress->setLabelText(context_.language.Pick("正在取消……", "Cancelling..."));
-    progress->show();
-  });
-  progress_ = progress;
-  progress->show();
+  progress_ = ShowPlugRunProgress(this, context_, lang.Pick("载入情景中……", "Loading scene..."),
+                                  lang.Pick("测试当前情景", "Test"), Qt::WindowModal);
+  progress_->setObjectName(QStringLiteral("SceneTestProgress"));
   runWatch_->start();
 }
 
