@@ -146,6 +146,7 @@ class HomeTheaterTest : public QObject {
   void plugWaitGivesUpAfterTwentySeconds();
   void waitTextsFollowTheControllerTable_data();
   void waitTextsFollowTheControllerTable();
+  void removedPlugWithoutWaitStartsNoInclusion();
   void powerScenesNeedAConnectionAndRunTheScene();
   void resetAsksThenEmptiesTheKeyFolder();
   void failedSynchronisationSaysWhy_data();
@@ -368,6 +369,24 @@ void HomeTheaterTest::waitTextsFollowTheControllerTable() {
   QCOMPARE(shownColour, colour);
 }
 
+void HomeTheaterTest::removedPlugWithoutWaitStartsNoInclusion() {
+  PlugRig rig(0, -1);
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  core::plugs::KeyFiles files(rig.keys);
+  QCOMPARE(files.CreateKeyFile(3), core::plugs::KeyFiles::Result::Ok);
+  // An addition's first press arrives after its wait was cancelled: the
+  // node's key file goes and exclusion stops, but no inclusion starts.
+  rig.session.PlugStore().addRemoveStep = 1;
+  rig.View().OnPlugProgress({.kind = PlugEvent::Kind::Exclusion, .node = 3, .status = 6});
+  QVERIFY(QTest::qWaitFor([&] { return rig.IndexOfPlug(kStopExclusion) >= 0; }));
+  QTest::qWait(100);
+  QVERIFY(rig.IndexOfPlug(kStartInclusion) < 0);
+  QVERIFY(!files.Exists(3));
+  QVERIFY(rig.app->WaitDialog() == nullptr);
+}
+
 void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
   PlugRig rig;
   QVERIFY(rig.ConnectAndSync());
@@ -575,7 +594,9 @@ void HomeTheaterTest::disconnectionClosesThePlugDialogsAndTheWindow() {
   w->PlugList()->OpenPlug(2);
   QPointer<ui::CDlgZwaveSwitch> sw = w->PlugList()->SwitchDialog();
   QVERIFY(sw != nullptr && sw->isVisible());
-  rig.View().CloseModelessDialogs();
+  // The network link is lost (as its watchdog reports it).
+  rig.session.Disconnect(false);
+  rig.View().OnLinkLost();
   QVERIFY(QTest::qWaitFor([&] { return w.isNull() && sw.isNull(); }));
   QVERIFY(rig.app->Dialog(kPlugWindow) == nullptr);
   QVERIFY(!rig.session.PollGate().Held(core::link::PollGate::Holder::SmartPlugDialog));

@@ -120,6 +120,8 @@ void ConnectionController::OnSyncDone(int afterWrite) {
 
 void ConnectionController::OnLinkLost() {
   StopStatusTimers();
+  // The plug window and its plug dialogs speak to plugs no longer there.
+  app_.CloseDialog(ModelessDialog::SmartPlug);
   view_.UpdateStatus();
   app_.Prompter().Message(&view_, QString::fromUtf8(CRV4470v13App::kTitle),
                           app_.Language().Pick("主机超时，网络断开!", "Host timeout,Disconnected!"),
@@ -160,6 +162,7 @@ void ConnectionController::OnDeviceRemoved(const std::string& path) {
   if (!session_.HandleDeviceRemoved(path)) return;
   StopStatusTimers();
   app_.CloseSyncDialog();
+  app_.CloseDialog(ModelessDialog::SmartPlug);
   const UiLanguage& lang = app_.Language();
   view_.Tray().Show(lang.Pick("信息", "Information"),
                     lang.Pick("设备已断开!", "Device Disconnected!"), 5000);
