@@ -141,9 +141,9 @@ void ZwaveControllerSim::Handle(std::span<const std::uint8_t> frame, const Emit&
       mode_ = inclusion ? Mode::Including : Mode::Excluding;
       emit(Tunnel(Frame(kRequest, arg(0), {arg(2), 0x01, 0x00, 0x00})), 5ms);
       if (options_.pressAfter.count() >= 0) {
-        const std::optional<int> node = !inclusion && options_.pressNode != 0
-                                            ? std::optional<int>(options_.pressNode)
-                                            : std::nullopt;
+        const int chosen = options_.choosePressNode ? options_.choosePressNode() : options_.pressNode;
+        const std::optional<int> node =
+            !inclusion && chosen != 0 ? std::optional<int>(chosen) : std::nullopt;
         // The press happens now; its reports come after the delay.
         PressButton(node, [&](Bytes body, std::chrono::milliseconds delay) {
           emit(std::move(body), delay + options_.pressAfter);

@@ -34,6 +34,9 @@ struct ZwaveOptions {
   // The node whose button the automatic press presses during an exclusion
   // (0: the first plug in no network).
   int pressNode = 0;
+  // When set, asked at each automatic exclusion press instead of pressNode
+  // (a demonstration follows what the PC is doing).
+  std::function<int()> choosePressNode;
   std::chrono::milliseconds learnDelay{300};  // blaster: ready to learnt
 };
 

@@ -7,22 +7,20 @@ namespace ui {
 
 namespace {
 
-// The demonstration's plugs: a switch, a dimmer and a blaster in the
-// network, and two plugs waiting to be added, whose buttons are pressed
-// a moment after the window starts an addition.
-sim::ProcessorOptions DemoOptions() {
+sim::ProcessorOptions DemoOptions(std::function<int()> removalNode) {
   sim::ProcessorOptions options;
   using Kind = sim::VirtualPlug::Kind;
   options.zwave.plugs = {{Kind::Switch, 2}, {Kind::Dimmer, 3}, {Kind::Blaster, 4},
                          {Kind::Switch, 0}, {Kind::Dimmer, 0}};
   options.zwave.pressAfter = std::chrono::milliseconds(2500);
+  options.zwave.choosePressNode = std::move(removalNode);
   return options;
 }
 
 }  // namespace
 
-DemoProcessor::DemoProcessor()
-    : processor_(std::make_unique<sim::ProcessorSim>(DemoOptions())),
+DemoProcessor::DemoProcessor(std::function<int()> removalNode)
+    : processor_(std::make_unique<sim::ProcessorSim>(DemoOptions(std::move(removalNode)))),
       server_(std::make_unique<sim::SimTcpServer>(*processor_)) {}
 
 DemoProcessor::~DemoProcessor() { server_->Stop(); }

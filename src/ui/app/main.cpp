@@ -75,7 +75,13 @@ int main(int argc, char** argv) {
   ui::RegisterEditorPages(pages);
   ui::RegisterEditorDialogs(pages);
   ui::RegisterRemoteDialogs(pages);
-  ui::DemoProcessor demoProcessor;
+  // A removal in the demonstration takes the last plug of the list; the
+  // first press of an addition is a waiting plug's.
+  ui::DemoProcessor demoProcessor([&session] {
+    const core::plugs::PlugStore& store = session.PlugStore();
+    const std::vector<int> nodes = store.PlugNodes();
+    return store.addRemoveStep == 0 && !nodes.empty() ? nodes.back() : 0;
+  });
 
   if (parser.isSet(demo)) {
     std::string error;
