@@ -11,7 +11,9 @@
 //     SetParam call keeps the calling thread (p50, p99; goal p99 < 50 us),
 //     and a burst of 50 edits of different parameters: the 50 calls
 //     together (goal < 1 ms) and the time until the last frame reached the
-//     device (goal within 50 answer times, 100 ms).
+//     device (goal within 50 answer times, 100 ms);
+//  6. the plug data read the smart-plug window waits for when it opens
+//     (node list, every plug's record, the scenes) over TCP, wall time.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -260,5 +262,29 @@ int main() {
               answerMs, params.size() - 1, answersWaited * answerMs,
               arrivals[arrivals.size() / 2] / answerMs,
               1000.0 * (arrivals[arrivals.size() / 2] - answersWaited * answerMs) / answersWaited);
+
+  // 6. The plug data read, as the smart-plug window starts it, on a
+  // session connected as the window's is.
+  session.Disconnect(false);
+  core::Session plugs;
+  if (plugs.ConnectNetwork("127.0.0.1", server.Port()) != core::link::kTcpConnected) {
+    std::fprintf(stderr, "link_bench: cannot connect for the plug read\n");
+    return 1;
+  }
+  std::vector<double> reads;
+  for (int round = 0; round < 5; ++round) {
+    plugs.PlugStore().synchronised = false;
+    const auto r0 = Clock::now();
+    if (!plugs.PlugRuns().StartReadPlugs() || !plugs.PlugRuns().WaitIdle(30s) ||
+        !plugs.PlugStore().synchronised) {
+      std::fprintf(stderr, "link_bench: the plug read failed\n");
+      return 1;
+    }
+    reads.push_back(Ms(Clock::now() - r0));
+  }
+  std::sort(reads.begin(), reads.end());
+  std::printf("plug data read over TCP (%zu plugs), 5 rounds: median %.1f ms, max %.1f ms\n",
+              plugs.PlugStore().PlugNodes().size(), reads[reads.size() / 2], reads.back());
+  plugs.Disconnect(false);
   return 0;
 }
