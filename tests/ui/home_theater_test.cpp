@@ -152,6 +152,7 @@ class HomeTheaterTest : public QObject {
   void failedSynchronisationSaysWhy_data();
   void failedSynchronisationSaysWhy();
   void cancelledSynchronisationSaysNothing();
+  void refreshKeepsUnsavedSceneSteps();
   void pageButtonsSwitchPagesThroughAccessibility();
   void englishTextsAndHelp();
   void disconnectionClosesThePlugDialogsAndTheWindow();
@@ -497,6 +498,26 @@ void HomeTheaterTest::cancelledSynchronisationSaysNothing() {
   QTest::qWait(100);
   QVERIFY(rig.prompts.messages.empty());
   QVERIFY(!rig.session.PlugStore().synchronised);
+}
+
+void HomeTheaterTest::refreshKeepsUnsavedSceneSteps() {
+  PlugRig rig;
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  ui::CDialogZwaveRemoter* scenes = w->SceneEditor();
+  scenes->AddDelay();
+  QCOMPARE(scenes->List().Count(), 1);
+  // A plug was added meanwhile (the window refreshes its pages): the step
+  // not saved yet is still there.
+  w->Refresh();
+  QCOMPARE(scenes->List().Count(), 1);
+  QVERIFY(scenes->Modified());
+  // Once saved, a refresh shows what the plug memory holds.
+  QVERIFY(scenes->Save());
+  w->Refresh();
+  QCOMPARE(scenes->List().Count(), 1);
+  QVERIFY(!scenes->Modified());
 }
 
 void HomeTheaterTest::pageButtonsSwitchPagesThroughAccessibility() {

@@ -241,7 +241,9 @@ void CDialogHomeTheater::Refresh() {
   plugs_->Reload();
   scenes_->ReloadPlugs();
   scenes_->ReloadSceneNames();
-  scenes_->LoadScene();
+  // Steps not saved yet stay: Save, or choosing the scene again, decides
+  // about them, not a plug being added elsewhere.
+  if (!scenes_->Modified()) scenes_->LoadScene();
   learn_->Refresh();
 }
 
