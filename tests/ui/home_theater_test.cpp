@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -45,8 +46,8 @@ const sim::Bytes kStartExclusion = {0x01, 0x05, 0x00, 0x4B, 0x01, 0x09, 0xB9};
 // negative), and a key folder of its own.
 struct PlugRig : AppRig {
   explicit PlugRig(int language = 0, int pressAfterMs = 150, int pressNode = 0,
-                   bool controller = true, std::string model = "NR620")
-      : AppRig(Options(pressAfterMs, pressNode, controller, std::move(model))) {
+                   bool controller = true, std::string model = "NR620", bool usb = false)
+      : AppRig(Options(pressAfterMs, pressNode, controller, std::move(model)), {}, usb) {
     Start(language);
     keys = fs::path(keyDir.path().toStdString()) / "620" / "Plug";
     app->SetPlugKeyFolder(keys);
@@ -144,18 +145,25 @@ class HomeTheaterTest : public QObject {
   void removeFlowClosesTheWaitAndDeletesTheKeyFile();
   void failedAdditionShowsRedAndClosesAfterASecond();
   void plugWaitGivesUpAfterTwentySeconds();
+  void confirmedFirstPressTurnsTheWaitIntoInclusion();
+  void setValueReportsCloseTheWait_data();
+  void setValueReportsCloseTheWait();
   void waitTextsFollowTheControllerTable_data();
   void waitTextsFollowTheControllerTable();
   void removedPlugWithoutWaitStartsNoInclusion();
   void powerScenesNeedAConnectionAndRunTheScene();
   void resetAsksThenEmptiesTheKeyFolder();
+  void failedResetKeepsTheKeys();
   void failedSynchronisationSaysWhy_data();
   void failedSynchronisationSaysWhy();
   void cancelledSynchronisationSaysNothing();
   void refreshKeepsUnsavedSceneSteps();
   void pageButtonsSwitchPagesThroughAccessibility();
   void englishTextsAndHelp();
+  void disconnectionClosesThePlugDialogsAndTheWindow_data();
   void disconnectionClosesThePlugDialogsAndTheWindow();
+  void windowOutlivesAMessageLoopOfItsOwn();
+  void bothLanguageFilesHoldTheWindowsTexts();
 };
 
 void HomeTheaterTest::opensWithoutDeviceAndSynchronisesNothing() {
@@ -166,7 +174,10 @@ void HomeTheaterTest::opensWithoutDeviceAndSynchronisesNothing() {
   QVERIFY(w->isVisible());
   QCOMPARE(w->windowTitle(), QString::fromUtf8("智能插座"));
   QVERIFY(rig.ListNames(w).isEmpty());
-  QVERIFY(rig.PlugRequests().empty());
+  // No read was started (Open waited past the first look at the link).
+  QVERIFY(w->BusyDialog() == nullptr);
+  QVERIFY(!rig.session.PlugRuns().Active());
+  QVERIFY(!rig.session.PlugStore().nodeListReceived);
   QCOMPARE(w->SelectedPage(), int{CDialogHomeTheater::kPlugsPage});
   // The scene buttons say why they do nothing.
   w->PowerOn();
@@ -229,13 +240,11 @@ void HomeTheaterTest::addFlowRemovesThenIncludesAndWritesTheRecord() {
   QVERIFY(rig.session.PlugStore().Present(5));
   // Node 5's record in the processor's plug memory: dimmer, "Lamp" in
   // UTF-16 little-endian, the rest zero.
-  const auto memory = rig.processor.PlugMemory();
   const std::uint8_t want[28] = {2, 0, 0, 0, 'L', 0, 'a', 0, 'm', 0, 'p', 0};
   QVERIFY(QTest::qWaitFor([&] {
     const auto m = rig.processor.PlugMemory();
     return std::equal(std::begin(want), std::end(want), m.begin() + 5 * 28);
   }));
-  (void)memory;
   // The new plug is in the scene editor's and the key page's combos too.
   QVERIFY(rig.Ctrl<QComboBox>(w->SceneEditor(), ui::ids::scene::kPlug)
               ->findText(QStringLiteral("Lamp")) >= 0);
@@ -295,6 +304,7 @@ void HomeTheaterTest::plugWaitGivesUpAfterTwentySeconds() {
   QVERIFY(rig.ConnectAndSync());
   CDialogHomeTheater* w = rig.Open();
   QVERIFY(w != nullptr);
+  // The wait of a plug command is given 20 s.
   int remaining = -1;
   QTimer::singleShot(200, [&] {
     if (ui::CWaitDlg* wait = rig.app->WaitDialog()) {
@@ -311,6 +321,91 @@ void HomeTheaterTest::plugWaitGivesUpAfterTwentySeconds() {
   QVERIFY(QTest::qWaitFor([&] {
     return rig.IndexOfPlug({0x01, 0x05, 0x00, 0x4B, 0x05, 0x00, 0xB4}) >= 0;
   }));
+  // A limit that runs out: the wait closes, says so and stops the exclusion.
+  rig.app->SetWaitTimeout(300);
+  const std::size_t before = rig.PlugRequests().size();
+  w->PlugList()->DeletePlug();
+  QVERIFY(QTest::qWaitFor(
+      [&] { return rig.app->WaitDialog() == nullptr && rig.PlugRequests().size() >= before + 2; },
+      5000));
+  QCOMPARE(NoticeText(rig), QString::fromUtf8("发生错误，操作超时……"));
+  QCOMPARE(rig.PlugRequests().back(), (sim::Bytes{0x01, 0x05, 0x00, 0x4B, 0x05, 0x00, 0xB4}));
+}
+
+void HomeTheaterTest::confirmedFirstPressTurnsTheWaitIntoInclusion() {
+  PlugRig rig(0, -1);
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  std::uint8_t waitsFor = 0;
+  int remaining = -1;
+  QTimer::singleShot(300, [&] {
+    ui::CWaitDlg* wait = rig.app->WaitDialog();
+    QVERIFY(wait != nullptr);
+    // The first press: the plug left whatever network it was in.
+    rig.View().OnPlugProgress({.kind = PlugEvent::Kind::Exclusion, .node = 0, .status = 6});
+    waitsFor = wait->CurrentRequest().function;
+    remaining = wait->RemainingMs();
+    wait->reject();
+  });
+  w->PlugList()->AddPlug();
+  QVERIFY(w->PlugList()->EditDialog()->Submit(QStringLiteral("Fan")));
+  QVERIFY(
+      QTest::qWaitFor([&] { return remaining >= 0 && rig.app->WaitDialog() == nullptr; }, 5000));
+  QCOMPARE(waitsFor, std::uint8_t{0x4A});
+  QVERIFY2(remaining > 18000 && remaining <= 21000, qPrintable(QString::number(remaining)));
+  // Cancelled now: the inclusion is what stops (4A 05 00), after it started.
+  QVERIFY(QTest::qWaitFor([&] {
+    return rig.IndexOfPlug({0x01, 0x05, 0x00, 0x4A, 0x05, 0x00, 0xB5}) >
+           rig.IndexOfPlug(kStartInclusion);
+  }));
+  QVERIFY(rig.IndexOfPlug(kStartInclusion) > rig.IndexOfPlug(kStopExclusion));
+}
+
+void HomeTheaterTest::setValueReportsCloseTheWait_data() {
+  QTest::addColumn<int>("callback");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<int>("language");
+  QTest::addColumn<bool>("closes");
+  QTest::addColumn<QString>("notice");
+  QTest::newRow("value set") << 0x43 << 0 << 0 << true << "";
+  QTest::newRow("value not acknowledged") << 0x43 << 1 << 0 << true << "设置超时";
+  QTest::newRow("value not acknowledged, English") << 0x43 << 1 << 1 << true << "set timeout";
+  QTest::newRow("key not acknowledged") << 0x44 << 1 << 0 << true << "设置超时";
+  QTest::newRow("key sent") << 0x44 << 0 << 0 << false << "";
+}
+
+void HomeTheaterTest::setValueReportsCloseTheWait() {
+  QFETCH(int, callback);
+  QFETCH(int, status);
+  QFETCH(int, language);
+  QFETCH(bool, closes);
+  QFETCH(QString, notice);
+  // Not connected: nothing answers the command, only the report below.
+  PlugRig rig(language, -1);
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  bool checked = false, open = true;
+  QTimer::singleShot(200, [&] {
+    ui::CWaitDlg* wait = rig.app->WaitDialog();
+    if (wait != nullptr) {
+      rig.View().OnPlugProgress({.kind = PlugEvent::Kind::Transmit,
+                                 .status = static_cast<std::uint8_t>(status),
+                                 .callbackId = static_cast<std::uint8_t>(callback)});
+      open = wait->isVisible();
+      if (open) wait->Finish(0);
+    }
+    checked = true;
+  });
+  rig.View().PlugWaits().Start(QStringLiteral("switching"), 0x13, 2, 255, 0);
+  QVERIFY(QTest::qWaitFor([&] { return checked && rig.app->WaitDialog() == nullptr; }, 5000));
+  QCOMPARE(open, !closes);
+  if (!notice.isEmpty()) {
+    QCOMPARE(NoticeText(rig), notice);
+  } else {
+    QVERIFY(NoticeText(rig) != QString::fromUtf8("设置超时") &&
+            NoticeText(rig) != QLatin1String("set timeout"));
+  }
 }
 
 void HomeTheaterTest::waitTextsFollowTheControllerTable_data() {
@@ -381,8 +476,12 @@ void HomeTheaterTest::removedPlugWithoutWaitStartsNoInclusion() {
   // node's key file goes and exclusion stops, but no inclusion starts.
   rig.session.PlugStore().addRemoveStep = 1;
   rig.View().OnPlugProgress({.kind = PlugEvent::Kind::Exclusion, .node = 3, .status = 6});
-  QVERIFY(QTest::qWaitFor([&] { return rig.IndexOfPlug(kStopExclusion) >= 0; }));
-  QTest::qWait(100);
+  // A request sent after the report marks where its own requests end.
+  rig.session.StartPlugCommand(0x13, 2, 0);
+  const sim::Bytes marker = {0x01, 0x0A, 0x00, 0x13, 0x02, 0x03,
+                             0x20, 0x01, 0x00, 0x25, 0x43, 0xA0};
+  QVERIFY(QTest::qWaitFor([&] { return rig.IndexOfPlug(marker) >= 0; }));
+  QVERIFY(rig.IndexOfPlug(kStopExclusion) >= 0);
   QVERIFY(rig.IndexOfPlug(kStartInclusion) < 0);
   QVERIFY(!files.Exists(3));
   QVERIFY(rig.app->WaitDialog() == nullptr);
@@ -398,6 +497,9 @@ void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
   scene[0] = {2, 255};
   scene[1] = {3, 40};
   rig.session.PlugStore().SetScene(4, scene);
+  core::plugs::Scene off{};
+  off[0] = {3, 10};
+  rig.session.PlugStore().SetScene(5, off);
   rig.Own<QToolButton>(w, hid::kPowerOn)->click();
   QVERIFY(w->BusyDialog() != nullptr);
   QCOMPARE(w->BusyDialog()->labelText(), QString::fromUtf8("调用开机情景……"));
@@ -412,10 +514,11 @@ void HomeTheaterTest::powerScenesNeedAConnectionAndRunTheScene() {
   };
   QVERIFY2(QTest::qWaitFor([&] { return value(2) == 255 && value(3) == 40; }),
            qPrintable(QStringLiteral("%1 %2").arg(value(2)).arg(value(3))));
-  // Power OFF: its own text; the empty scene changes nothing.
+  // Power OFF: its own text and its own scene.
   rig.Own<QToolButton>(w, hid::kPowerOff)->click();
   QCOMPARE(w->BusyDialog()->labelText(), QString::fromUtf8("调用关机情景……"));
   QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }));
+  QVERIFY(QTest::qWaitFor([&] { return value(3) == 10; }));
   QCOMPARE(value(2), 255);
   // A long scene can be stopped: Cancel ends the run at its pause, the
   // window closes, the rest of the scene is not sent and nothing is
@@ -457,6 +560,23 @@ void HomeTheaterTest::resetAsksThenEmptiesTheKeyFolder() {
   QVERIFY(!fs::exists(rig.keys / "old" / "Plug9.xml"));
   QVERIFY(fs::is_directory(rig.keys / "old"));
   QVERIFY(rig.prompts.messages.empty());
+}
+
+void HomeTheaterTest::failedResetKeepsTheKeys() {
+  PlugRig rig(0, 150, 0, false);  // a controller that never answers
+  QVERIFY(rig.ConnectAndSync());
+  CDialogHomeTheater* w = rig.Open();
+  QVERIFY(w != nullptr);
+  rig.prompts.messages.clear();
+  // As after an earlier read that worked.
+  rig.session.PlugStore().synchronised = true;
+  WriteFile(rig.keys / "Plug2.xml");
+  w->Reset();
+  QVERIFY(QTest::qWaitFor([&] { return w->BusyDialog() == nullptr; }, 20000));
+  QVERIFY(fs::exists(rig.keys / "Plug2.xml"));
+  QCOMPARE(rig.prompts.messages.size(), std::size_t{1});
+  QCOMPARE(rig.prompts.messages[0].text,
+           QString::fromUtf8("同步失败！可能智能模块未就绪，请稍等片刻重试！"));
 }
 
 void HomeTheaterTest::failedSynchronisationSaysWhy_data() {
@@ -607,20 +727,120 @@ void HomeTheaterTest::englishTextsAndHelp() {
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
+void HomeTheaterTest::disconnectionClosesThePlugDialogsAndTheWindow_data() {
+  QTest::addColumn<bool>("usb");
+  QTest::newRow("network link lost") << false;
+  QTest::newRow("USB device removed") << true;
+}
+
 void HomeTheaterTest::disconnectionClosesThePlugDialogsAndTheWindow() {
+  QFETCH(bool, usb);
+  PlugRig rig(0, -1, 0, true, "NR620", usb);
+  if (usb) {
+    rig.View().OnDeviceArrived(sim::SimHidBackend::kDevicePath);
+    QVERIFY(rig.WaitSynced());
+  } else {
+    QVERIFY(rig.ConnectAndSync());
+  }
+  QPointer<CDialogHomeTheater> w = rig.Open();
+  QVERIFY(w != nullptr);
+  if (usb) {
+    // The rig's simulator hands its plug frames to its network server, so
+    // over USB the plug data is not read: the switch is put in by hand.
+    rig.session.PlugStore().SetPresent(2, true);
+    rig.session.PlugStore().SetRecord(
+        2, core::plugs::PlugRecord::Make(core::plugs::kSwitchPlug, u"Switch2"));
+    w->Refresh();
+  }
+  w->PlugList()->OpenPlug(2);
+  QPointer<ui::CDlgZwaveSwitch> sw = w->PlugList()->SwitchDialog();
+  QVERIFY(sw != nullptr && sw->isVisible());
+  // A removal is waiting for its press when the processor goes away: the
+  // wait ends at once, and sends nothing more.
+  bool waitEnded = false;
+  std::size_t frames = 0;
+  QTimer::singleShot(200, [&] {
+    QVERIFY(rig.app->WaitDialog() != nullptr);
+    frames = rig.processor.Requests().size();
+    if (usb) {
+      rig.hid->Unplug();
+      rig.View().OnDeviceRemoved(sim::SimHidBackend::kDevicePath);
+    } else {
+      rig.session.Disconnect(false);
+      rig.View().OnLinkLost();
+    }
+    waitEnded = !rig.app->WaitDialog()->isVisible();
+  });
+  w->PlugList()->DeletePlug();
+  QVERIFY(QTest::qWaitFor([&] { return w.isNull() && sw.isNull(); }));
+  QVERIFY(waitEnded);
+  QCOMPARE(rig.processor.Requests().size(), frames);
+  QVERIFY(rig.app->Dialog(kPlugWindow) == nullptr);
+  QVERIFY(!rig.session.PollGate().Held(core::link::PollGate::Holder::SmartPlugDialog));
+}
+
+void HomeTheaterTest::windowOutlivesAMessageLoopOfItsOwn() {
   PlugRig rig;
   QVERIFY(rig.ConnectAndSync());
   QPointer<CDialogHomeTheater> w = rig.Open();
   QVERIFY(w != nullptr);
-  w->PlugList()->OpenPlug(2);
-  QPointer<ui::CDlgZwaveSwitch> sw = w->PlugList()->SwitchDialog();
-  QVERIFY(sw != nullptr && sw->isVisible());
-  // The network link is lost (as its watchdog reports it).
-  rig.session.Disconnect(false);
-  rig.View().OnLinkLost();
-  QVERIFY(QTest::qWaitFor([&] { return w.isNull() && sw.isNull(); }));
-  QVERIFY(rig.app->Dialog(kPlugWindow) == nullptr);
-  QVERIFY(!rig.session.PollGate().Held(core::link::PollGate::Holder::SmartPlugDialog));
+  // The link goes while a message box of the window runs its loop (above
+  // the application's own): the window hides, and goes only once that loop
+  // has ended.
+  bool hiddenButAlive = false;
+  QEventLoop application;
+  QTimer::singleShot(0, [&] {
+    QEventLoop messageBox;
+    QTimer::singleShot(0, [&] {
+      rig.session.Disconnect(false);
+      rig.View().OnLinkLost();
+      QTimer::singleShot(200, [&] {
+        hiddenButAlive = !w.isNull() && !w->isVisible();
+        messageBox.quit();
+      });
+    });
+    messageBox.exec();
+    QTimer::singleShot(300, &application, &QEventLoop::quit);
+  });
+  application.exec();
+  QVERIFY(hiddenButAlive);
+  QVERIFY(w.isNull());
+}
+
+void HomeTheaterTest::bothLanguageFilesHoldTheWindowsTexts() {
+  const struct {
+    int language;
+    std::vector<std::pair<int, const char*>> controls;
+    const char* title;
+  } files[] = {
+      {0,
+       {{1005, "开机情景"},
+        {1007, "关机情景"},
+        {1074, "插座列表"},
+        {1077, "情景编辑"},
+        {1080, "遥控学习"},
+        {1078, "复位插座"},
+        {1079, "查看帮助"}},
+       "智能插座"},
+      {1,
+       {{1005, "Power ON"},
+        {1007, "Power OFF"},
+        {1074, "Plug list"},
+        {1077, "Scene list"},
+        {1080, "Learn"},
+        {1078, "Reset"},
+        {1079, "Help"}},
+       "Smart plug"},
+  };
+  for (const auto& f : files) {
+    ui::UiLanguage lang;
+    lang.SetLanguage(f.language);
+    QVERIFY(lang.LoadFile());
+    QCOMPARE(lang.File().Title(hid::kDialog), QString::fromUtf8(f.title));
+    for (const auto& [id, text] : f.controls) {
+      QCOMPARE(lang.File().Control(hid::kDialog, id), QString::fromUtf8(text));
+    }
+  }
 }
 
 QTEST_MAIN(HomeTheaterTest)

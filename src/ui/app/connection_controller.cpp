@@ -6,9 +6,11 @@
 #include "ui/app/main_view.h"
 #include "ui/app/master_controls_handler.h"
 #include "ui/app/mode_commands.h"
-#include "ui/shell/prompts.h"
+#include "ui/app/plug_wait.h"
 #include "ui/app/rv4470v13_app.h"
 #include "ui/app/tray_notice.h"
+#include "ui/app/wait_dlg.h"
+#include "ui/shell/prompts.h"
 
 namespace ui {
 
@@ -31,7 +33,9 @@ void ConnectionController::FrameReady() {
 // Asks only while the poll gate is open: a synchronisation run, a mode
 // load, the smart-plug and the remote dialogs and the user's switch each
 // close it on their own.
-void ConnectionController::PollStatus() { session_.PollStatus(); }
+void ConnectionController::PollStatus() {
+  session_.PollStatus();
+}
 
 bool ConnectionController::StatusPollActive() const {
   return statusPoll_->isActive();
@@ -118,10 +122,17 @@ void ConnectionController::OnSyncDone(int afterWrite) {
   }
 }
 
+void ConnectionController::EndPlugWork() {
+  // Nothing answers a plug command now: its wait ends without a stop
+  // request, and the plug window with its plug dialogs closes.
+  view_.PlugWaits().Cancel();
+  if (CWaitDlg* wait = app_.WaitDialog()) wait->Finish(0);
+  app_.CloseDialog(ModelessDialog::SmartPlug);
+}
+
 void ConnectionController::OnLinkLost() {
   StopStatusTimers();
-  // The plug window and its plug dialogs speak to plugs no longer there.
-  app_.CloseDialog(ModelessDialog::SmartPlug);
+  EndPlugWork();
   view_.UpdateStatus();
   app_.Prompter().Message(&view_, QString::fromUtf8(CRV4470v13App::kTitle),
                           app_.Language().Pick("主机超时，网络断开!", "Host timeout,Disconnected!"),
@@ -162,7 +173,7 @@ void ConnectionController::OnDeviceRemoved(const std::string& path) {
   if (!session_.HandleDeviceRemoved(path)) return;
   StopStatusTimers();
   app_.CloseSyncDialog();
-  app_.CloseDialog(ModelessDialog::SmartPlug);
+  EndPlugWork();
   const UiLanguage& lang = app_.Language();
   view_.Tray().Show(lang.Pick("信息", "Information"),
                     lang.Pick("设备已断开!", "Device Disconnected!"), 5000);

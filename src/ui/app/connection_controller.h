@@ -53,6 +53,7 @@ class ConnectionController : public QObject {
   void StopStatusTimers();
   void NoticeUsbPermission();
   void PollStatus();
+  void EndPlugWork();
 
   CRV4470v13App& app_;
   CRV4470v13View& view_;

@@ -58,13 +58,17 @@ void PlugWait::ContinueWait(std::uint8_t code) {
   if (CWaitDlg* wait = app_.WaitDialog()) wait->WaitFor(code);
 }
 
-void PlugWait::SetWaitCancelled(std::function<void(std::uint8_t code)> action) {
-  if (!action) {
-    app_.SetPlugCancelAction({});
-    return;
-  }
+void PlugWait::SetWaitCancelled(const QObject* owner,
+                                std::function<void(std::uint8_t code)> action) {
+  cancelOwner_ = owner;
   app_.SetPlugCancelAction(
       [action = std::move(action)](CWaitDlg::Request request) { action(request.function); });
+}
+
+void PlugWait::ClearWaitCancelled(const QObject* owner) {
+  if (owner != cancelOwner_) return;
+  cancelOwner_ = nullptr;
+  app_.SetPlugCancelAction({});
 }
 
 }  // namespace ui

@@ -43,7 +43,9 @@ class PlugWait : public QObject, public PlugWindowHost {
   void ShowWaitText(const QString& text, const QColor& color) override;
   void FinishWait(int delayMs) override;
   void ContinueWait(std::uint8_t code) override;
-  void SetWaitCancelled(std::function<void(std::uint8_t code)> action) override;
+  void SetWaitCancelled(const QObject* owner,
+                        std::function<void(std::uint8_t code)> action) override;
+  void ClearWaitCancelled(const QObject* owner) override;
 
  private:
   CRV4470v13App& app_;
@@ -51,6 +53,7 @@ class PlugWait : public QObject, public PlugWindowHost {
   QString text_;
   QColor color_;
   std::uint8_t code_ = 0, node_ = 0, value_ = 0;
+  const QObject* cancelOwner_ = nullptr;
 };
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 
 #include "core/link/hotplug_monitor.h"
 #include "core/session.h"
@@ -186,7 +188,8 @@ void CRV4470v13App::ShowWaitDialog(const QString& text, std::uint8_t function, s
         session_.StopPlugWait(request.function);
         if (plugCancel_) plugCancel_(request);
       },
-      [this] { ShowNotice(QString::fromUtf8("发生错误，操作超时……"), 1100); }, frame_.get(), waitTimeoutMs_);
+      [this] { ShowNotice(language_.Pick("发生错误，操作超时……", "Error: the operation timed out..."), 1100); },
+      frame_.get(), waitTimeoutMs_);
   if (color.isValid()) dialog.SetMessage(text, color);
   wait_ = &dialog;
   dialog.exec();
@@ -281,9 +284,34 @@ void CRV4470v13App::RetextDialog(ModelessDialog which) {
   if (factory->retext) factory->retext(dialog);
 }
 
+namespace {
+
+// Deletes `widget` from the application's own event loop. A message box of
+// the widget's may be running a loop of its own right now (the processor
+// went away while it was up): the widget must outlive that loop, and a
+// deletion asked for inside it would happen inside it.
+void DeleteFromMainLoop(QWidget* widget) {
+  if (QThread::currentThread()->loopLevel() <= 1) {
+    widget->deleteLater();
+    return;
+  }
+  auto* poll = new QTimer(widget);
+  poll->setInterval(50);
+  QObject::connect(poll, &QTimer::timeout, widget, [widget, poll] {
+    if (QThread::currentThread()->loopLevel() > 1) return;
+    poll->stop();
+    widget->deleteLater();
+  });
+  poll->start();
+}
+
+}  // namespace
+
 void CRV4470v13App::CloseDialog(ModelessDialog which) {
   QWidget* dialog = Dialog(which);
   if (dialog == nullptr) return;
+  // Its close only hides it; the deletion is below.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
   const ModelessFactory* factory = FactoryFor(which);
   if (factory != nullptr && factory->close) {
     factory->close(dialog);
@@ -294,11 +322,8 @@ void CRV4470v13App::CloseDialog(ModelessDialog which) {
   // the next opening makes the dialog anew. The deletion itself waits for
   // the event loop, as this may run inside one of the dialog's handlers.
   dialogs_[Index(which)] = nullptr;
-  if (dialog->testAttribute(Qt::WA_DeleteOnClose)) {
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->hide();
-    dialog->deleteLater();
-  }
+  dialog->hide();
+  DeleteFromMainLoop(dialog);
   DialogGone(which, dialog);
 }
 

@@ -59,9 +59,8 @@ const QColor kFailColour(255, 0, 0);
 constexpr char kModelWithoutPlugs[] = "5P620II";
 
 // The picture of a scene button: a power symbol in a disc, green for the
-// power-on scene and red for the power-off one, drawn for the screen's
-// pixel ratio.
-QIcon SceneIcon(bool on, qreal dpr) {
+// power-on scene and red for the power-off one, drawn at `dpr`.
+QPixmap ScenePixmap(bool on, qreal dpr) {
   const int side = 40;
   QPixmap pm(QSize(side, side) * dpr);
   pm.setDevicePixelRatio(dpr);
@@ -76,7 +75,14 @@ QIcon SceneIcon(bool on, qreal dpr) {
   p.setBrush(Qt::NoBrush);
   p.drawArc(QRectF(11, 12, 18, 18), 125 * 16, 290 * 16);
   p.drawLine(QPointF(20, 8), QPointF(20, 19));
-  return QIcon(pm);
+  return pm;
+}
+
+// Sharp on every screen: drawn for the usual pixel ratios.
+QIcon SceneIcon(bool on) {
+  QIcon icon;
+  for (qreal dpr : {1.0, 1.5, 2.0, 3.0}) icon.addPixmap(ScenePixmap(on, dpr));
+  return icon;
 }
 
 // Fills a caption the language file left empty.
@@ -109,11 +115,10 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, PlugWindowHost& hos
   setAutoFillBackground(true);
   setSizeGripEnabled(true);
 
-  const qreal dpr = devicePixelRatioF();
   for (auto [button, id, on] :
        {std::tuple{powerOn_, kPowerOn, true}, {powerOff_, kPowerOff, false}}) {
     SetCtrlId(button, id);
-    button->setIcon(SceneIcon(on, dpr));
+    button->setIcon(SceneIcon(on));
     button->setIconSize(QSize(40, 40));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -181,7 +186,7 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, PlugWindowHost& hos
 
   // A cancelled or timed-out addition or removal may have changed the
   // controller's nodes half-way: the lists show what it now has.
-  host_.SetWaitCancelled([this](std::uint8_t code) {
+  host_.SetWaitCancelled(this, [this](std::uint8_t code) {
     if (code == kInclusion || code == kExclusion) Refresh();
   });
 
@@ -203,7 +208,7 @@ CDialogHomeTheater::CDialogHomeTheater(PageContext& context, PlugWindowHost& hos
 }
 
 CDialogHomeTheater::~CDialogHomeTheater() {
-  host_.SetWaitCancelled({});
+  host_.ClearWaitCancelled(this);
   // A run still going stops with the window.
   if (running_ != Run::None) context_.session.PlugRuns().Cancel();
 }
@@ -289,7 +294,7 @@ void CDialogHomeTheater::StartBusy(Run run, const QString& text) {
 void CDialogHomeTheater::EndBusy() {
   running_ = Run::None;
   runWatch_->stop();
-  if (busy_) busy_->close();
+  ClosePlugRunProgress(busy_);
   busy_ = nullptr;
 }
 
@@ -321,12 +326,13 @@ void CDialogHomeTheater::Reset() {
   const UiLanguage& lang = context_.language;
   // Everything the controller knows goes, and the learnt keys with it:
   // the user says so first.
-  if (!context_.prompts.Question(
-          this, lang.Pick("复位插座", "Reset"),
-          lang.Pick("复位将删除所有插座、情景和学习过的遥控键，确定复位吗？",
-                    "Resetting removes every plug, scene and learnt key. Reset the plugs?"))) {
-    return;
-  }
+  QPointer<CDialogHomeTheater> alive(this);
+  const bool yes = context_.prompts.Question(
+      this, lang.Pick("复位插座", "Reset"),
+      lang.Pick("复位将删除所有插座、情景和学习过的遥控键，确定复位吗？",
+                "Resetting removes every plug, scene and learnt key. Reset the plugs?"));
+  // The processor may have gone while the question was up.
+  if (!yes || !alive || !session.IsOpen()) return;
   if (running_ != Run::None || !session.PlugRuns().StartResetPlugs()) {
     Notice("插座正忙，请稍后再试", "The plugs are busy, please try again later");
     return;
@@ -334,17 +340,10 @@ void CDialogHomeTheater::Reset() {
   StartBusy(Run::Reset, lang.Pick("正在复位，请稍等……", "Resetting, wait a moment"));
 }
 
-void CDialogHomeTheater::ResetEnded(bool synchronised) {
+bool CDialogHomeTheater::ResetEnded(bool answered) {
   // The key files belong to nodes the controller no longer has; a reset
   // the controller did not carry out leaves them to the plugs still there.
-  if (!synchronised) return;
-  if (!plugs::KeyFiles(keyFolder_).DeleteAll()) {
-    const UiLanguage& lang = context_.language;
-    context_.prompts.Message(
-        this, lang.Pick("提示", "Tip"),
-        lang.Pick("部分遥控键文件无法删除", "Some key files could not be deleted"),
-        Prompts::Icon::Warning);
-  }
+  return !answered || plugs::KeyFiles(keyFolder_).DeleteAll();
 }
 
 QString CDialogHomeTheater::HelpPath() const {
@@ -373,6 +372,10 @@ bool CDialogHomeTheater::Help() {
 // ---- Reports
 
 void CDialogHomeTheater::PlugMessage(const plugs::PlugEvent& event) {
+  // The pages first: what the window does next may show a message, and
+  // the window may be gone by the time that returns.
+  scenes_->PlugMessage(event);
+  learn_->PlugMessage(event);
   switch (event.kind) {
     case Kind::SceneRun:
       if (event.ended) ProcessDlgMsg(kSceneRunEnded, 1);
@@ -389,10 +392,6 @@ void CDialogHomeTheater::PlugMessage(const plugs::PlugEvent& event) {
     case Kind::ControllerReset:
       break;
   }
-  // The pages follow what concerns them: a test run's end, a learning's
-  // reports, a new plug list.
-  scenes_->PlugMessage(event);
-  learn_->PlugMessage(event);
 }
 
 void CDialogHomeTheater::ProcessDlgMsg(int code, int value) {
@@ -406,13 +405,23 @@ void CDialogHomeTheater::ProcessDlgMsg(int code, int value) {
     core::Trace("ZWAVE_SYNFINISH\n");
     const Run run = running_;
     const bool cancelled = cancelled_;
-    const bool synchronised = context_.session.PlugStore().synchronised;
+    // Whether the controller answered this run (a reset leaves the store's
+    // flag as the last read set it).
+    const bool answered = value != 0;
     EndBusy();
-    if (run == Run::Reset) ResetEnded(synchronised);
+    const bool keysGone = run != Run::Reset || cancelled || ResetEnded(answered);
     Refresh();
-    // A run the user stopped needs no explanation.
-    if (synchronised || cancelled) return;
+    // The messages come last: the window may be gone once they return.
     const UiLanguage& lang = context_.language;
+    if (!keysGone) {
+      context_.prompts.Message(
+          this, lang.Pick("提示", "Tip"),
+          lang.Pick("部分遥控键文件无法删除", "Some key files could not be deleted"),
+          Prompts::Icon::Warning);
+      return;
+    }
+    // A run the user stopped needs no explanation.
+    if (answered || cancelled) return;
     const bool noPlugs = context_.session.Records().Identity().ModelName() == kModelWithoutPlugs;
     context_.prompts.Message(this, lang.Pick("提示", "Tip"),
                              noPlugs ? lang.Pick("同步失败！该机型无此功能！", "Please don't try.")

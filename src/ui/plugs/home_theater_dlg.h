@@ -61,8 +61,10 @@ class PlugWindowHost {
   // with its time limit started again.
   virtual void ContinueWait(std::uint8_t code) = 0;
   // Runs after a wait was cancelled or timed out, with the code it waited
-  // for; empty: nothing runs.
-  virtual void SetWaitCancelled(std::function<void(std::uint8_t code)> action) = 0;
+  // for, until `owner` clears it (a newer owner's setting stays).
+  virtual void SetWaitCancelled(const QObject* owner,
+                                std::function<void(std::uint8_t code)> action) = 0;
+  virtual void ClearWaitCancelled(const QObject* owner) = 0;
 };
 
 // "Smart plug" (479): runs the power-on and power-off scenes, resets the
@@ -137,7 +139,9 @@ class CDialogHomeTheater : public QDialog {
   enum class Run { None, Sync, Scene, Reset };
   void StartBusy(Run run, const QString& text);
   void EndBusy();
-  void ResetEnded(bool synchronised);
+  // Empties the key folder after a reset the controller answered; false
+  // when files stayed.
+  bool ResetEnded(bool answered);
 
   PageContext& context_;
   PlugWindowHost& host_;

@@ -30,4 +30,10 @@ QProgressDialog* ShowPlugRunProgress(QWidget* owner, PageContext& context, const
   return progress;
 }
 
+void ClosePlugRunProgress(QProgressDialog* progress) {
+  if (progress == nullptr) return;
+  QObject::disconnect(progress, &QProgressDialog::canceled, nullptr, nullptr);
+  progress->close();
+}
+
 }  // namespace ui

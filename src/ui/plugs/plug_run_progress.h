@@ -18,5 +18,8 @@ struct PageContext;
 QProgressDialog* ShowPlugRunProgress(QWidget* owner, PageContext& context, const QString& text,
                                      const QString& title, Qt::WindowModality modality,
                                      std::function<void()> cancelled = {});
+// Closes it at the run's end, without that counting as a cancel (a
+// progress window's close would otherwise say it was cancelled).
+void ClosePlugRunProgress(QProgressDialog* progress);
 
 }  // namespace ui

@@ -233,7 +233,8 @@ QSize CDialogZwaveRemoter::sizeHint() const {
 
 void CDialogZwaveRemoter::resizeEvent(QResizeEvent* event) {
   // The list takes the height the window gives the page.
-  rows_->setGeometry(kMargin, kListTop, kListWidth, std::max(kListHeight, height() - kListTop - kMargin));
+  rows_->setGeometry(kMargin, kListTop, kListWidth,
+                     std::max(kListHeight, height() - kListTop - kMargin));
   QWidget::resizeEvent(event);
 }
 
@@ -582,7 +583,7 @@ void CDialogZwaveRemoter::PlugMessage(const core::plugs::PlugEvent& event) {
 void CDialogZwaveRemoter::EndTest() {
   runWatch_->stop();
   if (!progress_) return;
-  progress_->close();
+  ClosePlugRunProgress(progress_);
   progress_ = nullptr;
   emit SceneRunEnded();
 }
