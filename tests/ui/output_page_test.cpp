@@ -91,6 +91,7 @@ class OutputPageTest : public QObject {
  private slots:
   void initTestCase() { ui::InstallAccessibleEditors(); }
   void linkedMixSliderReachesThePair();
+  void compressorSliderSendsTheChannelsBlock();
   void boxesOfOtherChannelsSendOnlyTheirOwn();
   void delaySliderFloorAndSwitch();
   void linkBoxAsksCopiesOrUnticks();
@@ -131,6 +132,37 @@ void OutputPageTest::linkedMixSliderReachesThePair() {
   QTest::keyClick(reverb, Qt::Key_Left);
   PageRig::Settle();
   QCOMPARE(rig.ParamFrames(), std::vector<Bytes>{Param(6, 21, 0x3F000002)});
+}
+
+// Compressor words by hand: -20 dB, 0.0, 1 - 1/3, 20.0, 0.05, and the attack
+// and release coefficients 1 - e^(-1/(ms x 48)) for 10 ms and 100 ms.
+void OutputPageTest::compressorSliderSendsTheChannelsBlock() {
+  PageRig rig;
+  rig.SetPositions({0, 1, 4, 5, 2, 3, 6, 7});
+  rig.state.speakerLinks = ui::LinkOptions::Defaults();  // every pair linked
+  rig.session.Eq().SetChannelCompressor(1, -5.0f, 3.0f, 10.0f, 100.0f);
+  rig.Open(1);
+  ui::CXBmpSlider* threshold = rig.Ctrl<ui::CXBmpSlider>(out::kThreshold);
+  QCOMPARE(threshold->GetPos(), -5);
+  QCOMPARE(rig.Ctrl<ui::CXBmpSlider>(out::kRatio)->GetPos(), 30);
+
+  // Threshold to -20: CH2's whole block (parameter 27), the other values
+  // kept, to CH1 and CH2 of the linked front pair.
+  QVERIFY(threshold->DragTo(-20));
+  PageRig::Settle();
+  const std::initializer_list<std::uint32_t> words = {
+      0xC1A00000, 0, 0x3F2AAAAB, 0x41A00000, 0x3D4CCCCD, 0x3B086426, 0x395A6E3A};
+  QCOMPARE(rig.ParamFrames(), (std::vector<Bytes>{Param(5, 27, words), Param(6, 27, words)}));
+
+  // Unlinked, the ratio reaches CH2 alone: 4.0:1, slope word 1 - 1/4.
+  rig.state.speakerLinks.SetLinked(core::params::SpeakerPair::Front, false);
+  rig.usb.Clear();
+  QVERIFY(rig.Ctrl<ui::CXBmpSlider>(out::kRatio)->DragTo(40));
+  PageRig::Settle();
+  QCOMPARE(
+      rig.ParamFrames(),
+      std::vector<Bytes>{Param(
+          6, 27, {0xC1A00000, 0, 0x3F400000, 0x41A00000, 0x3D4CCCCD, 0x3B086426, 0x395A6E3A})});
 }
 
 void OutputPageTest::boxesOfOtherChannelsSendOnlyTheirOwn() {

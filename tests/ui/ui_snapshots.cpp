@@ -491,35 +491,53 @@ bool Grab(QWidget& w, const QString& path) {
   return w.grab().save(path);
 }
 
-// The remote dialog (373) with some keys learnt and one lit, and the
-// learning dialog (372) waiting and with a code, to `dir` with `suffix`.
-bool RemoteDialogs(const QString& dir, const QString& suffix, Lang lang) {
+// What the page and dialog snapshots below are built on: a session without
+// a processor, the language loaded, prompts, page state and the page context
+// over them, and the file names for the language.
+struct PageRig {
+  PageRig(const QString& dir, const QString& suffix, Lang lang)
+      : dir(dir), suffix(suffix), lang(lang) {
+    language.SetLanguage(lang);
+    language.LoadFile();
+  }
+  bool English() const { return lang == kEn; }
+  // DIR/NAME_zh.png or DIR/NAME_en.png, with the scale's suffix.
+  QString File(const char* name) const {
+    return dir + "/" + name + (English() ? QStringLiteral("_en") : QStringLiteral("_zh")) + suffix +
+           ".png";
+  }
+
+  const QString dir;
+  const QString suffix;
+  const Lang lang;
   core::Session session;
   UiLanguage language;
-  language.SetLanguage(lang);
-  language.LoadFile();
   Prompts prompts;
   PageState state;
   PageContext context{session, language, prompts, state, {}, {}, {}};
+};
+
+// The remote dialog (373) with some keys learnt and one lit, and the
+// learning dialog (372) waiting and with a code, to `dir` with `suffix`.
+bool RemoteDialogs(const QString& dir, const QString& suffix, Lang lang) {
+  PageRig rig(dir, suffix, lang);
   core::link::RemoteKeyTable keys{};
   for (int k : {1, 2, 4, 5, 6, 7, 8, 12, 13, 19, 23}) keys[static_cast<std::size_t>(k)] = 0x40 + k;
-  session.Records().SetRemoteKeys(keys);
-  const QString tag = lang == kEn ? QStringLiteral("_en") : QStringLiteral("_zh");
-  const auto file = [&](const char* name) { return dir + "/" + name + tag + suffix + ".png"; };
+  rig.session.Records().SetRemoteKeys(keys);
 
-  CRemoteDlg remote(context);
+  CRemoteDlg remote(rig.context);
   remote.Refresh();
   remote.Retext();
   remote.KeyButton(7)->setFocus();
   QFocusEvent focus(QEvent::FocusIn);
   QApplication::sendEvent(remote.KeyButton(7), &focus);
-  if (!Grab(remote, file("dialog_373"))) return false;
+  if (!Grab(remote, rig.File("dialog_373"))) return false;
 
-  CRemoteStudyDlg waiting(language, 7, [] {});
-  if (!Grab(waiting, file("dialog_372_waiting"))) return false;
-  CRemoteStudyDlg learnt(language, 14, [] {});
+  CRemoteStudyDlg waiting(rig.language, 7, [] {});
+  if (!Grab(waiting, rig.File("dialog_372_waiting"))) return false;
+  CRemoteStudyDlg learnt(rig.language, 14, [] {});
   learnt.ShowCode(0x4A);
-  const bool ok = Grab(learnt, file("dialog_372_code"));
+  const bool ok = Grab(learnt, rig.File("dialog_372_code"));
   learnt.reject();
   waiting.reject();
   return ok;
@@ -529,36 +547,28 @@ bool RemoteDialogs(const QString& dir, const QString& suffix, Lang lang) {
 // renamed, one row selected, and the page of a damaged key file; the key
 // files in a temporary folder.
 bool RemoteLearnPage(const QString& dir, const QString& suffix, Lang lang) {
-  core::Session session;
-  UiLanguage language;
-  language.SetLanguage(lang);
-  language.LoadFile();
-  Prompts prompts;
-  PageState state;
-  PageContext context{session, language, prompts, state, {}, {}, {}};
-  session.PlugStore().SetPresent(2, true);
-  session.PlugStore().SetRecord(2,
-                                core::plugs::PlugRecord::Make(core::plugs::kSwitchPlug, u"IR TV"));
-  session.PlugStore().SetPresent(3, true);
+  PageRig rig(dir, suffix, lang);
+  rig.session.PlugStore().SetPresent(2, true);
+  rig.session.PlugStore().SetRecord(
+      2, core::plugs::PlugRecord::Make(core::plugs::kSwitchPlug, u"IR TV"));
+  rig.session.PlugStore().SetPresent(3, true);
   QTemporaryDir keys;
   const std::filesystem::path folder =
       std::filesystem::path(keys.path().toStdString()) / "620" / "Plug";
   core::plugs::KeyFiles files(folder);
   files.CreateKeyFile(2);
   for (int k : {0, 1, 4}) files.SetKeyStatus(2, k, 1);
-  files.RenameKey(2, 0, lang == kEn ? "Power" : "电源");
+  files.RenameKey(2, 0, rig.English() ? "Power" : "电源");
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "3.xml") << "<Keys><Key Index=\"0\"";
-  const QString tag = lang == kEn ? QStringLiteral("_en") : QStringLiteral("_zh");
-  const auto file = [&](const char* name) { return dir + "/" + name + tag + suffix + ".png"; };
 
-  CRemoteLearnDlg page(context, folder);
+  CRemoteLearnDlg page(rig.context, folder);
   page.Refresh();
   page.SelectNode(2);
   page.SelectKey(1);
-  if (!Grab(page, file("dialog_516"))) return false;
+  if (!Grab(page, rig.File("dialog_516"))) return false;
   page.SelectNode(3);
-  return Grab(page, file("dialog_516_damaged"));
+  return Grab(page, rig.File("dialog_516_damaged"));
 }
 
 // --- plug list and plug dialogs -------------------------------------------
@@ -567,14 +577,7 @@ bool RemoteLearnPage(const QString& dir, const QString& suffix, Lang lang) {
 // in add mode and for a plug, the switch (485) and the dimmer (484)
 // dialogs, to `dir` with `suffix`.
 bool PlugDialogs(const QString& dir, const QString& suffix, Lang lang) {
-  core::Session session;
-  UiLanguage language;
-  language.SetLanguage(lang);
-  language.LoadFile();
-  Prompts prompts;
-  PageState state;
-  PageContext context{session, language, prompts, state, {}, {}, {}};
-  const bool en = lang == kEn;
+  PageRig rig(dir, suffix, lang);
   struct Plug {
     int node;
     std::uint8_t type;
@@ -584,50 +587,42 @@ bool PlugDialogs(const QString& dir, const QString& suffix, Lang lang) {
   const Plug plugs[] = {{2, 1, u"客厅灯", u"Hall light"},  {3, 2, u"调压1", u"Knob 1"},
                         {5, 1, u"开关1", u"Fan"},          {6, 0, u"", u""},
                         {8, 2, u"卧室台灯调光", u"Bedside lamp"}};
-  auto& store = session.PlugStore();
+  auto& store = rig.session.PlugStore();
   for (const Plug& p : plugs) {
     store.SetPresent(p.node, true);
-    store.SetRecord(p.node, core::plugs::PlugRecord::Make(p.type, en ? p.en : p.zh));
+    store.SetRecord(p.node, core::plugs::PlugRecord::Make(p.type, rig.English() ? p.en : p.zh));
   }
   store.SetNodeValue(3, 40);
   PlugServices services;
-  services.context = &context;
-  const QString tag = en ? QStringLiteral("_en") : QStringLiteral("_zh");
-  const auto file = [&](const char* name) { return dir + "/" + name + tag + suffix + ".png"; };
+  services.context = &rig.context;
 
   CDlgZwaveList list(services);
   list.resize(list.sizeHint());
   list.show();
   QApplication::processEvents();
   list.List()->setCurrentRow(1);
-  if (!Grab(list, file("dialog_481"))) return false;
+  if (!Grab(list, rig.File("dialog_481"))) return false;
   CDlgZwaveEdit add(services, 0);
-  if (!Grab(add, file("dialog_480_add"))) return false;
+  if (!Grab(add, rig.File("dialog_480_add"))) return false;
   CDlgZwaveEdit modify(services, 8);
-  if (!Grab(modify, file("dialog_480_modify"))) return false;
+  if (!Grab(modify, rig.File("dialog_480_modify"))) return false;
   CDlgZwaveSwitch sw(services, 2);
-  if (!Grab(sw, file("dialog_485"))) return false;
+  if (!Grab(sw, rig.File("dialog_485"))) return false;
   CDlgZwaveLight light(services, 3);
-  return Grab(light, file("dialog_484"));
+  return Grab(light, rig.File("dialog_484"));
 }
 
 // The scene editor page (482) over the simulator's plugs, with a scene of
 // every kind of step and one row selected.
 bool SceneEditor(const QString& dir, const QString& suffix, Lang lang) {
-  core::Session session;
-  UiLanguage language;
-  language.SetLanguage(lang);
-  language.LoadFile();
-  Prompts prompts;
-  PageState state;
-  PageContext context{session, language, prompts, state, {}, {}, {}};
+  PageRig rig(dir, suffix, lang);
   QTemporaryDir keyDir;
   core::plugs::KeyFiles keys(keyDir.path().toStdString());
-  auto& store = session.PlugStore();
+  auto& store = rig.session.PlugStore();
   for (const sim::VirtualPlug& plug : sim::ZwaveOptions{}.plugs) {
     if (plug.node == 0) continue;
     store.SetPresent(plug.node, true);
-    const bool english = lang == kEn;
+    const bool english = rig.English();
     switch (plug.kind) {
       case sim::VirtualPlug::Kind::Switch:
         store.SetRecord(plug.node, core::plugs::PlugRecord::Make(
@@ -656,15 +651,14 @@ bool SceneEditor(const QString& dir, const QString& suffix, Lang lang) {
   scene[4] = {240, 10};
   scene[5] = {2, 0};
   store.SetScene(1, scene);
-  const QString tag = lang == kEn ? QStringLiteral("_en") : QStringLiteral("_zh");
-  CDialogZwaveRemoter page(context, keys);
+  CDialogZwaveRemoter page(rig.context, keys);
   page.SelectScene(1);
   page.SelectRow(2);
-  if (!Grab(page, dir + "/page_482" + tag + suffix + ".png")) return false;
+  if (!Grab(page, rig.File("page_482"))) return false;
   // A dimmer picked: the slider instead of the switch box.
   auto* plug = qobject_cast<QComboBox*>(FindCtrl(&page, ids::scene::kPlug));
   plug->setCurrentIndex(plug->findData(3));
-  return Grab(page, dir + "/page_482_dimmer" + tag + suffix + ".png");
+  return Grab(page, rig.File("page_482_dimmer"));
 }
 
 }  // namespace

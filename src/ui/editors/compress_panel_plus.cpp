@@ -85,16 +85,12 @@ QPointF CCompressPanelPlus::LeftEnd() const {
 }
 
 void CCompressPanelPlus::resizeEvent(QResizeEvent* event) {
-  grid_ = QPixmap();
+  grid_.Clear();
   QWidget::resizeEvent(event);
 }
 
 void CCompressPanelPlus::DrawGrid() {
-  const qreal ratio = devicePixelRatioF();
-  grid_ = QPixmap(size() * ratio);
-  grid_.setDevicePixelRatio(ratio);
-  grid_.fill(Qt::black);
-  QPainter p(&grid_);
+  QPainter p(&grid_.Restart(*this, Qt::black));
   p.setPen(QPen(gridColour_, 1));
   const double right = kLeft + PlotWidth();
   const double bottom = kTop + PlotHeight();
@@ -114,9 +110,9 @@ void CCompressPanelPlus::DrawGrid() {
 }
 
 void CCompressPanelPlus::paintEvent(QPaintEvent*) {
-  if (grid_.isNull() || grid_.deviceIndependentSize().toSize() != size()) DrawGrid();
+  if (!grid_.Fits(*this)) DrawGrid();
   QPainter p(this);
-  p.drawPixmap(0, 0, grid_);
+  p.drawPixmap(0, 0, grid_.Pixmap());
   p.setRenderHint(QPainter::Antialiasing);
 
   // The band between the curve's two ends.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/controls/chart_support.h"
+
 namespace ui {
 
 // The static curve of a compressor: output level over input level, both
@@ -53,7 +55,7 @@ class CCompressPanelPlus : public QWidget {
   // The curve's left end (input -90 dB).
   QPointF LeftEnd() const;
   // True while the grid is cached for the current size.
-  bool GridCached() const { return !grid_.isNull(); }
+  bool GridCached() const { return !grid_.IsNull(); }
 
   QSize sizeHint() const override { return QSize(420, 320); }
   QSize minimumSizeHint() const override { return QSize(200, 160); }
@@ -75,7 +77,7 @@ class CCompressPanelPlus : public QWidget {
   float lowerSlope_ = 1.0f;
   bool on_ = false;
   QString summary_;
-  QPixmap grid_;  // grid and labels, drawn once per size
+  BackgroundCache grid_;  // grid and labels, drawn once per size and pixel ratio
 };
 
 }  // namespace ui

@@ -63,15 +63,11 @@ CCompDlg::CCompDlg(PageContext& context, QWidget* parent, int channel)
   curve_->SetLowerSlope(1.0f);
   BuildLayout();
 
-  controls_->SetCustomValue([this](const SliderRow& row) -> float {
-    return Session().Params().Display().compressors[channel_].Field(row.ctrlId - kThreshold);
-  });
-  controls_->SetCustomSend([this](const SliderRow& row, int position) {
-    cp::CompressorDisplay d = Session().Params().Display().compressors[channel_];
-    d.SetField(row.ctrlId - kThreshold,
-               static_cast<float>(position) / static_cast<float>(row.steps));
-    Session().Eq().SetChannelCompressor(channel_, d.threshold, d.ratio, d.attackMs, d.releaseMs);
-  });
+  controls_->BindCompressor(
+      kThreshold, [this] { return channel_; },
+      [this](int channel, const cp::CompressorDisplay& d) {
+        Session().Eq().SetChannelCompressor(channel, d.threshold, d.ratio, d.attackMs, d.releaseMs);
+      });
   controls_->SetAfterEdit([this](int) { ShowValues(); });
 
   RetextOwn();

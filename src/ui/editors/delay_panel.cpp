@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/controls/artwork.h"
+#include "ui/controls/chart_support.h"
 #include "ui/controls/fonts.h"
 
 namespace ui {
@@ -158,20 +159,12 @@ void CDelayPanel::Repaint() {
   update();
   // Assistive technology hears of the delays (the chart's description and
   // value text); the text is only built while something listens.
-  if (!QAccessible::isActive()) return;
-  const QString text = DelaysText();
-  if (text == announced_) return;
-  announced_ = text;
-  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&event);
+  if (QAccessible::isActive())
+    AnnounceChange(this, QAccessible::DescriptionChanged, DelaysText(), announced_);
 }
 
 void CDelayPanel::DrawBackground() {
-  const qreal dpr = devicePixelRatioF();
-  background_ = QPixmap((QSizeF(size()) * dpr).toSize());
-  background_.setDevicePixelRatio(dpr);
-  background_.fill(kBackground);
-  QPainter p(&background_);
+  QPainter p(&background_.Restart(*this, kBackground));
   p.setFont(font_);
   const int w = width();
   const int h = height();
@@ -224,14 +217,10 @@ void CDelayPanel::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   if (!marker_.isNull() && marker_.devicePixelRatio() != dpr) {
     marker_ = art::LoadArtwork(art::kDelayMarker, dpr);
-    background_ = QPixmap();
   }
-  if (background_.isNull() || background_.devicePixelRatio() != dpr ||
-      background_.deviceIndependentSize().toSize() != size()) {
-    DrawBackground();
-  }
+  if (!background_.Fits(*this)) DrawBackground();
   QPainter p(this);
-  p.drawPixmap(0, 0, background_);
+  p.drawPixmap(0, 0, background_.Pixmap());
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
   p.setFont(font_);
@@ -266,7 +255,7 @@ void CDelayPanel::paintEvent(QPaintEvent*) {
 
 void CDelayPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  background_ = QPixmap();
+  background_.Clear();
   Recompute();
 }
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/controls/chart_support.h"
+
 namespace ui {
 
 // The delay chart of the delay page: one row per output channel, each
@@ -97,7 +99,7 @@ class CDelayPanel : public QWidget {
   QPixmap marker_;
   QSize markerSize_{25, 22};
   QFont font_;
-  QPixmap background_;  // the grid, names and axis for the current size
+  BackgroundCache background_;  // the grid, names and axis
   int dragged_ = -1;
   bool dragging_ = false;
   bool english_ = false;

@@ -261,18 +261,8 @@ void CEqPanel::Repaint() {
   // What the panel tells assistive technology follows what it draws; the
   // texts are only built while a screen reader or the like listens.
   if (!QAccessible::isActive()) return;
-  const QString title = Title();
-  if (title != announcedTitle_) {
-    announcedTitle_ = title;
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
-  }
-  const QString status = StatusLine();
-  if (status != announcedStatus_) {
-    announcedStatus_ = status;
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
-  }
+  AnnounceChange(this, QAccessible::NameChanged, Title(), announcedTitle_);
+  AnnounceChange(this, QAccessible::DescriptionChanged, StatusLine(), announcedStatus_);
 }
 
 void CEqPanel::Changed(int index) {
@@ -531,14 +521,8 @@ QColor CEqPanel::StatusGainColour() const {
 // --- painting -------------------------------------------------------------------
 
 const QPixmap& CEqPanel::Background() {
-  const qreal ratio = devicePixelRatioF();
-  if (background_.size() == size() * ratio && background_.devicePixelRatio() == ratio) {
-    return background_;
-  }
-  background_ = QPixmap(size() * ratio);
-  background_.setDevicePixelRatio(ratio);
-  QPainter p(&background_);
-  p.fillRect(rect(), kBackground);
+  if (background_.Fits(*this)) return background_.Pixmap();
+  QPainter p(&background_.Restart(*this, kBackground));
   const QRect plot = PlotRect();
   const int w = plot.width(), h = plot.height();
 
@@ -581,7 +565,7 @@ const QPixmap& CEqPanel::Background() {
                  text);
     }
   }
-  return background_;
+  return background_.Pixmap();
 }
 
 void CEqPanel::PaintSelectedArea(QPainter& p) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/params/eq_band_set.h"
+#include "ui/controls/chart_support.h"
 
 class QMenu;
 
@@ -147,9 +148,9 @@ class CEqPanel : public QWidget {
   QFont statusFont_;  // 9-point "宋体": the status line
   QFont bypassFont_;  // "黑体" of height 72
 
-  // The background, grid and labels for the size, ratio, kind and language
-  // they were drawn for.
-  QPixmap background_;
+  // The background, grid and labels for the size and pixel ratio they were
+  // drawn for.
+  BackgroundCache background_;
   // The title and status line assistive technology was last told of.
   QString announcedTitle_;
   QString announcedStatus_;

@@ -130,17 +130,12 @@ CDialogOutput::CDialogOutput(PageContext& context, QWidget* parent, int channel)
   title_ = Static(this, kTitle);
   BuildLayout();
 
-  // The compressor sliders stand in field order from the threshold's id.
-  controls_->SetCustomValue([this](const SliderRow& row) -> float {
-    return Session().Params().Display().compressors[channel_].Field(row.ctrlId - kThreshold);
-  });
-  controls_->SetCustomSend([this](const SliderRow& row, int position) {
-    cp::CompressorDisplay d = Session().Params().Display().compressors[channel_];
-    d.SetField(row.ctrlId - kThreshold,
-               static_cast<float>(position) / static_cast<float>(row.steps));
-    Session().Outputs().SetCompressor(channel_, Context().state.speakerLinks.Links(), d.threshold,
-                                      d.ratio, d.attackMs, d.releaseMs);
-  });
+  controls_->BindCompressor(
+      kThreshold, [this] { return channel_; },
+      [this](int channel, const cp::CompressorDisplay& d) {
+        Session().Outputs().SetCompressor(channel, Context().state.speakerLinks.Links(),
+                                          d.threshold, d.ratio, d.attackMs, d.releaseMs);
+      });
   controls_->SetAfterEdit([this](int id) {
     if (id == kDelaySwitch) EnableDelay();
   });

@@ -67,6 +67,20 @@ void ParamControls::SetCustomSend(std::function<void(const SliderRow&, int)> sen
 void ParamControls::SetCustomValue(std::function<float(const SliderRow&)> value) {
   customValue_ = std::move(value);
 }
+void ParamControls::BindCompressor(int thresholdId, std::function<int()> index,
+                                   CompressorSend send) {
+  SetCustomValue([this, thresholdId, index](const SliderRow& row) -> float {
+    return page_.Session().Params().Display().compressors[index()].Field(row.ctrlId - thresholdId);
+  });
+  SetCustomSend(
+      [this, thresholdId, index, send = std::move(send)](const SliderRow& row, int position) {
+        const int i = index();
+        core::params::CompressorDisplay d = page_.Session().Params().Display().compressors[i];
+        d.SetField(row.ctrlId - thresholdId,
+                   static_cast<float>(position) / static_cast<float>(row.steps));
+        send(i, d);
+      });
+}
 void ParamControls::SetAfterEdit(std::function<void(int)> after) {
   after_ = std::move(after);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/params/named_params.h"
+#include "core/params/param_model.h"
 
 class QAbstractButton;
 class QLabel;
@@ -76,6 +77,13 @@ class ParamControls : public QObject {
   // Rows without a parameter: the page sends, and says what to show.
   void SetCustomSend(std::function<void(const SliderRow& row, int position)> send);
   void SetCustomValue(std::function<float(const SliderRow& row)> value);
+  // The four compressor sliders of a page, rows without a parameter whose
+  // ids stand in field order (threshold, ratio, attack, release) from
+  // `thresholdId`: they show compressor `index()` of the display values, and
+  // a move sends that compressor's four values, the moved one changed,
+  // through `send` (index, values).
+  using CompressorSend = std::function<void(int, const core::params::CompressorDisplay&)>;
+  void BindCompressor(int thresholdId, std::function<int()> index, CompressorSend send);
   // Called after every send of a row (enabling that follows a box).
   void SetAfterEdit(std::function<void(int ctrlId)> after);
 

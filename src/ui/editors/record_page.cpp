@@ -78,18 +78,11 @@ CDialogRec::CDialogRec(PageContext& context, QWidget* parent)
   SetCtrlId(title_, kTitle);
   BuildLayout();
 
-  // The compressor sliders stand in field order from the threshold's id.
-  controls_->SetCustomValue([this](const SliderRow& row) -> float {
-    return Session().Params().Display().compressors[cp::kRecordCompressorIndex].Field(row.ctrlId -
-                                                                                      kThreshold);
-  });
-  controls_->SetCustomSend([this](const SliderRow& row, int position) {
-    cp::CompressorDisplay d = Session().Params().Display().compressors[cp::kRecordCompressorIndex];
-    d.SetField(row.ctrlId - kThreshold,
-               static_cast<float>(position) / static_cast<float>(row.steps));
-    Session().Eq().SetChannelCompressor(cp::kRecordCompressorIndex, d.threshold, d.ratio,
-                                        d.attackMs, d.releaseMs);
-  });
+  controls_->BindCompressor(
+      kThreshold, [] { return cp::kRecordCompressorIndex; },
+      [this](int index, const cp::CompressorDisplay& d) {
+        Session().Eq().SetChannelCompressor(index, d.threshold, d.ratio, d.attackMs, d.releaseMs);
+      });
 
   RetextOwn();
   Reload();

@@ -53,12 +53,8 @@ void CSmallEqPanel::resizeEvent(QResizeEvent* event) {
 }
 
 const QPixmap& CSmallEqPanel::Grid() {
-  const qreal ratio = devicePixelRatioF();
-  if (grid_.size() == size() * ratio && grid_.devicePixelRatio() == ratio) return grid_;
-  grid_ = QPixmap(size() * ratio);
-  grid_.setDevicePixelRatio(ratio);
-  grid_.fill(Qt::black);
-  QPainter p(&grid_);
+  if (grid_.Fits(*this)) return grid_.Pixmap();
+  QPainter p(&grid_.Restart(*this, Qt::black));
   const int left = 2, top = 2;
   const int right = width() - 2, bottom = height() - 2;
   const auto yOf = [&](int db) { return static_cast<int>(model_.YOf(static_cast<float>(db))); };
@@ -79,7 +75,7 @@ const QPixmap& CSmallEqPanel::Grid() {
     const int x = static_cast<int>(model_.XOf(static_cast<float>(hz)));
     p.drawLine(x, top, x, bottom);
   }
-  return grid_;
+  return grid_.Pixmap();
 }
 
 void CSmallEqPanel::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/params/small_eq.h"
+#include "ui/controls/chart_support.h"
 
 namespace ui {
 
@@ -55,8 +56,8 @@ class CSmallEqPanel : public QWidget {
   QColor curveColour_{0x00, 0xC8, 0xFF};
   int bypassed_ = 0;
   bool hover_ = false;
-  QPixmap grid_;    // drawn once per size
-  QFont passFont_;  // the bypass mark
+  BackgroundCache grid_;  // drawn once per size
+  QFont passFont_;        // the bypass mark
 };
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "ui/controls/chart_support.h"
 #include "ui/controls/fonts.h"
 
 namespace cp = core::params;
@@ -77,7 +78,7 @@ void CSSVolumePanel::SetRoomSize(int width, int length) {
   if (width == width_ && length == length_) return;
   width_ = width;
   length_ = length;
-  background_ = QPixmap();
+  background_.Clear();
   Repaint();
 }
 
@@ -163,20 +164,12 @@ void CSSVolumePanel::Repaint() {
   update();
   // Assistive technology hears of the positions (the panel's description
   // and value); the text is only built while something listens.
-  if (!QAccessible::isActive()) return;
-  const QString text = PositionsText();
-  if (text == announced_) return;
-  announced_ = text;
-  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&event);
+  if (QAccessible::isActive())
+    AnnounceChange(this, QAccessible::DescriptionChanged, PositionsText(), announced_);
 }
 
 void CSSVolumePanel::DrawBackground() {
-  const qreal dpr = devicePixelRatioF();
-  background_ = QPixmap((QSizeF(size()) * dpr).toSize());
-  background_.setDevicePixelRatio(dpr);
-  background_.fill(kBackground);
-  QPainter p(&background_);
+  QPainter p(&background_.Restart(*this, kBackground));
   p.setFont(gridFont_);
   const QFontMetrics fm(gridFont_);
   const int left = kMargin;
@@ -295,13 +288,9 @@ void CSSVolumePanel::DrawPoint(QPainter& p, int index) const {
 }
 
 void CSSVolumePanel::paintEvent(QPaintEvent*) {
-  const qreal dpr = devicePixelRatioF();
-  if (background_.isNull() || background_.devicePixelRatio() != dpr ||
-      background_.deviceIndependentSize().toSize() != size()) {
-    DrawBackground();
-  }
+  if (!background_.Fits(*this)) DrawBackground();
   QPainter p(this);
-  p.drawPixmap(0, 0, background_);
+  p.drawPixmap(0, 0, background_.Pixmap());
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   // The sources under the listener, the dragged point over everything.
@@ -313,7 +302,7 @@ void CSSVolumePanel::paintEvent(QPaintEvent*) {
 
 void CSSVolumePanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  background_ = QPixmap();
+  background_.Clear();
 }
 
 // ---- Dragging

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
 #include <QWidget>
 #include <array>
 
 #include "core/params/sound_field.h"
+#include "ui/controls/chart_support.h"
 
 namespace ui {
 
@@ -93,7 +93,7 @@ class CSSVolumePanel : public QWidget {
   QFont gridFont_;
   QFont numberFont_;
   QFont nameFont_;
-  QPixmap background_;  // grid and labels for the current size and room
+  BackgroundCache background_;  // grid and labels for the current room
   int dragged_ = -1;
   bool english_ = false;
   QString announced_;  // the positions last told to assistive technology
