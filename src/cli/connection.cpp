@@ -11,10 +11,6 @@ namespace cli {
 
 using namespace std::chrono_literals;
 
-namespace {
-constexpr int kGiveUpAfterTimeouts = 3;
-}  // namespace
-
 Connection::Connection(const HostPort& host) : host_(host) {
   session_.SetEvents(this);
   // Every request waits for the answer to the one before.
@@ -58,23 +54,32 @@ bool Connection::OpenUsbLink() {
 }
 
 bool Connection::Identify() {
-  session_.RequestIdentity();
-  if (!session_.AwaitLastAnswer(kAnswerWait) || !session_.IsOpen()) return Failed("identify");
-  return CheckProtocol();
+  const core::link::SyncResult r = session_.Identify();
+  return r ? true : Failed(r);
 }
 
-bool Connection::CheckProtocol() {
-  const int v = session_.Records().Identity().ProtocolVersion();
-  if (v == core::link::kProtocolVersion) return true;
-  Error(Where() + " speaks protocol version " + std::to_string(v) + "; this tool speaks " +
-        std::to_string(core::link::kProtocolVersion));
-  return false;
+bool Connection::Failed(const core::link::SyncResult& r) {
+  using O = core::link::SyncResult::Outcome;
+  if (progressOpen_.exchange(false)) std::fputc('\n', stderr);
+  if (hostBusy_) return Failed(r.what);
+  switch (r.outcome) {
+    case O::WrongProtocol:
+      Error(Where() + " speaks protocol version " + std::to_string(r.protocol) +
+            "; this tool speaks " + std::to_string(core::link::kProtocolVersion));
+      return false;
+    case O::NoAnswer:
+      Error(Where() + " did not answer the request for the " + r.what);
+      return false;
+    default:
+      return Failed(r.what);
+  }
 }
 
 bool Connection::Failed(const std::string& what) {
+  if (progressOpen_.exchange(false)) std::fputc('\n', stderr);
   if (hostBusy_) {
     Error(Where() + " is connected to another client; disconnect it first");
-  } else if (gaveUp_ || lost_ || session_.IsOpen()) {
+  } else if (lost_ || session_.IsOpen()) {
     Error(Where() + " stopped answering (" + what + ")");
   } else {
     Error("the connection to " + Where() + " was lost (" + what + ")");
@@ -84,18 +89,18 @@ bool Connection::Failed(const std::string& what) {
 
 void Connection::WatchTransfer(const char* verb) {
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
-  session_.Sync().SetProgress([this, verb, terminal](int done, int total) {
-    // A terminal sees the count move; a log gets the final line only.
+  auto show = [this, verb, terminal](int done, int total) {
+    // A terminal sees the count move; a log gets the final line only,
+    // which only a transfer that reached its end prints.
     if (terminal || done == total) {
       std::fprintf(stderr, "%s%s %d/%d blocks", terminal ? "\r" : "", verb, done, total);
+      progressOpen_ = done != total;
       if (done == total) std::fputc('\n', stderr);
       std::fflush(stderr);
     }
-    if (session_.ConsecutiveReplyTimeouts() >= kGiveUpAfterTimeouts) {
-      gaveUp_ = true;
-      session_.Disconnect(false);
-    }
-  });
+  };
+  session_.Sync().SetProgress(show);
+  session_.Plugs().SetMemoryProgress(show);
 }
 
 std::string Connection::Where() const {
@@ -144,11 +149,8 @@ std::optional<core::plugs::PlugEvent> Connection::WaitPlugEvent(
 bool ReadEverything(Connection& c) {
   if (!c.Connect()) return false;
   c.WatchTransfer("read");
-  c.session().Sync().ReadAll();
-  if (!c.session().IsOpen() || c.GaveUp()) return c.Failed("read");
-  if (!c.CheckProtocol()) return false;
-  if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("remote keys");
-  return true;
+  const core::link::SyncResult r = c.session().Sync().ReadAll();
+  return r ? true : c.Failed(r);
 }
 
 }  // namespace cli

@@ -33,17 +33,16 @@ class Connection final : public core::link::LinkEvents {
 
   // False, with the reason printed, when no link could be opened.
   bool Connect();
-  // Asks for the identity and the mode; false (with the reason printed)
-  // when the processor does not answer or speaks another protocol.
+  // Asks for the identity and the mode, each request waiting for its own
+  // answer; false (with the reason printed) when the processor does not
+  // answer or speaks another protocol.
   bool Identify();
-  bool CheckProtocol();
   // Explains why a conversation ended early; always false.
   bool Failed(const std::string& what);
+  bool Failed(const core::link::SyncResult& result);
 
-  // Progress of a transfer on stderr; gives up on a processor that has
-  // stopped answering instead of waiting two seconds per block.
+  // Progress of a transfer on stderr.
   void WatchTransfer(const char* verb);
-  bool GaveUp() const { return gaveUp_; }
 
   std::string Where() const;
 
@@ -69,7 +68,7 @@ class Connection final : public core::link::LinkEvents {
   core::Session session_;
   std::atomic<bool> hostBusy_{false};
   std::atomic<bool> lost_{false};
-  std::atomic<bool> gaveUp_{false};
+  std::atomic<bool> progressOpen_{false};  // a progress line waits for its end
   std::atomic<int> syncDone_{0};
   std::mutex plugMutex_;
   std::condition_variable plugCv_;

@@ -98,9 +98,8 @@ int WriteCommand(const HostPort& host, const std::string& path, const WriteOptio
     return kFailed;
   }
   c.WatchTransfer("write");
-  c.session().Sync().WriteAll();
-  if (!c.session().IsOpen() || c.GaveUp() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    return c.Failed("write"), kFailed;
+  if (const core::link::SyncResult r = c.session().Sync().WriteAll(); !r) {
+    return c.Failed(r), kFailed;
   }
   c.session().Records().SetSettingsChanged(false);
   std::cerr << "wrote " << path << " to " << c.Where() << "\n";

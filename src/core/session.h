@@ -147,6 +147,11 @@ class Session {
   // Asks for the model name, the protocol version and board, the MCU and
   // DSP version texts and the current mode (80, 7F, 81, 7E, 07).
   void RequestIdentity();
+  // The same, each request waiting for its own answer (asked again a few
+  // times); the result says which went unanswered, or the protocol version
+  // the processor speaks when it is not ours. For callers that converse
+  // with the processor on their own thread (the command-line tool).
+  link::SyncResult Identify() { return sync_.ReadIdentity(); }
   // Keeps `keys` as the remote-key table and applies them to the processor
   // (63 and the 30 bytes).
   void ApplyRemoteKeys(const link::RemoteKeyTable& keys);

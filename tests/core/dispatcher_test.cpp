@@ -130,24 +130,16 @@ TEST_F(DispatcherTest, Texts) {
   EXPECT_EQ(session.Records().Identity().DspVersion(), "2019");
 }
 
-TEST_F(DispatcherTest, ImageBlocksAreCutToTheImage) {
+// Image blocks belong to the read-all that asked for them; one that
+// arrives unasked (late, repeated, or from a confused peer) changes nothing.
+TEST_F(DispatcherTest, ImageBlocksNobodyAskedForChangeNothing) {
   const params::DeviceImage before = Image();
-  Usb({0x30, 0x0D, 0xBE, 0x10, 0xEE});  // offset 3518
-  EXPECT_EQ(Image(), before);
-
   Bytes block = {0x30, 0x0D, 0xAC, 18};  // offset 3500, 18 bytes
   block.resize(4 + 18, 0xAB);
   Usb(block);
-  for (int i = 3500; i < 3518; ++i) EXPECT_EQ(Image()[i], 0xAB) << i;
-
-  Bytes over = {0x30, 0x0D, 0xAC, 56};  // claims 56 bytes from 3500
-  over.resize(4 + 56, 0xCD);
-  Usb(over);
-  EXPECT_EQ(Image()[3517], 0xCD);
-
-  Tcp({0x30, 0x00, 0x10, 56, 0x01, 0x02});  // claims 56, brings 2
-  EXPECT_EQ(Image()[0x10], 0x01);
-  EXPECT_EQ(Image()[0x12], before[0x12]);
+  Tcp({0x30, 0x00, 0x10, 2, 0x01, 0x02});
+  Usb({0x30, 0x0D, 0xBE, 0x10, 0xEE});  // offset 3518
+  EXPECT_EQ(Image(), before);
 }
 
 TEST_F(DispatcherTest, StoreBlocksByArea) {

@@ -343,11 +343,11 @@ TEST_F(EditHistoryTest, ReplacingTheModelVoidsTheHistory) {
       {"decode (read-all end, mode-file load)", [](Session& s) { s.Params().DecodeImage(); }, true},
       {"set image", [](Session& s) { s.Params().SetImage(s.Params().Image()); }, true},
       {"default image", [](Session& s) { s.Params().BuildDefaultImage(); }, true},
-      {"read-all block (0x30)",
+      {"image block nobody asked for (0x30)",
        [](Session& s) {
          s.Dispatcher().DispatchFrame(Bytes{0x02, 0x30, 0x0D, 0xAC, 1, 0x00}, 6);
        },
-       true},
+       false},
       {"bands cleared by the processor (0x86 FF FF)",
        [](Session& s) {
          s.Dispatcher().DispatchFrame(Bytes{0x02, 0x86, 0x00, 0x00, 2, 0xFF, 0xFF}, 7);

@@ -41,6 +41,7 @@ params::DeviceImage DefaultImage() {
 class ModeFileTest : public testing::TempDirTest, protected testsupport::RecordingSession {
  protected:
   ModeFileTest() {
+    AcknowledgeBlockWrites();
     session.Records().SetIdentity(Identity(20, "NR620"));
   }
 

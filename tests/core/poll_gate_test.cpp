@@ -114,6 +114,8 @@ class SessionGate : public ::testing::Test {
     session.Link().State().networkMode = false;
     session.Link().State().open = true;
     session.SetSynchronousSends(true);
+    // Nothing answers: a run gives up after its few short waits.
+    session.Link().SetReplyTimeout(std::chrono::milliseconds(50));
   }
   ~SessionGate() override {
     session.Link().State().open = false;

@@ -216,8 +216,11 @@ TEST_F(SessionOps, SynchronousSendsSwitchOutlivesTheRuns) {
   session.SetSynchronousSends(true);
   session.FactoryReset();
   EXPECT_EQ(usb.Count(), 1u) << "written on the calling thread";
-  session.Sync().ReadAll();  // no processor behind: stops after two identity rounds
-  EXPECT_EQ(usb.Count(), 9u);
+  session.Link().SetReplyTimeout(std::chrono::milliseconds(20));
+  // No processor behind: the model name is asked three times, then the run
+  // stops.
+  EXPECT_EQ(session.Sync().ReadAll().what, "model name");
+  EXPECT_EQ(usb.Count(), 4u);
   EXPECT_FALSE(session.Link().QueueEnabled());
   session.SetSynchronousSends(false);
   EXPECT_TRUE(session.Link().QueueEnabled());

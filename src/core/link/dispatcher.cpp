@@ -67,11 +67,11 @@ void Dispatcher::DispatchFrame(std::span<const std::uint8_t> f, std::size_t leng
     case cmd::kPlugStoreRead:
       if (plugSink_ != nullptr) plugSink_->PlugStoreBlock(f);
       break;
-    case cmd::kImageRead: {
-      const std::size_t offset = At(f, 2) * 256u + At(f, 3);
-      if (offset < params::kImageSize) model_.WriteImageBytes(offset, Bytes(f, 5, At(f, 4)));
+    case cmd::kImageRead:
+      // Image blocks belong to the read-all that asked for them (below): it
+      // keeps them until every block has come. A block nobody asked for
+      // changes nothing.
       break;
-    }
     case cmd::kImageWrite:
     case cmd::kImageWriteEnd:
       break;
@@ -120,6 +120,9 @@ void Dispatcher::DispatchFrame(std::span<const std::uint8_t> f, std::size_t leng
     default:
       break;
   }
+  // A run waiting for this very answer takes it (after the records above
+  // were updated from it).
+  link_.Answers().Offer(f);
   link_.ReplyReceived();
 }
 

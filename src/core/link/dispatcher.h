@@ -19,7 +19,8 @@ namespace core::link {
 //
 // Nothing a processor sends is written outside its destination: blocks and
 // texts are cut to what fits, key numbers and modes outside their records
-// are dropped.
+// are dropped. Every handled frame is then offered to the runs waiting for
+// their own answers (Link::Answers); image blocks go only there.
 class Dispatcher {
  public:
   Dispatcher(Link& link, params::ParamModel& model, DeviceRecords& records)

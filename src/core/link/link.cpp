@@ -127,6 +127,53 @@ bool Link::AwaitLastAnswer(std::chrono::milliseconds timeout) {
   return true;
 }
 
+std::optional<Link::Answer> Link::RequestCommand(std::span<const std::uint8_t> bytes,
+                                                 const AnswerPattern& pattern,
+                                                 const RequestOptions& options) {
+  return Request(BuildCommandFrame(ActiveType(), bytes), pattern, options);
+}
+
+std::optional<Link::Answer> Link::RequestBlockWrite(std::uint8_t command, std::size_t offset,
+                                                    std::span<const std::uint8_t> data,
+                                                    const AnswerPattern& pattern,
+                                                    const RequestOptions& options) {
+  const auto frame =
+      BuildBlockWriteFrame(ActiveType(), command, OffsetHigh(offset), OffsetLow(offset), data);
+  if (!frame) {
+    Trace("RequestBlockWrite: more data than one frame carries, nothing sent");
+    return std::nullopt;
+  }
+  return Request(*frame, pattern, options);
+}
+
+std::optional<Link::Answer> Link::Request(const LinkFrame& frame, const AnswerPattern& pattern,
+                                          const RequestOptions& options) {
+  auto stopped = [&] { return !IsOpen() || (options.stop && options.stop()); };
+  std::optional<Answer> answer;
+  for (int attempt = 0; attempt < options.attempts && !answer && !stopped(); ++attempt) {
+    // Registered before the request leaves, so that no answer can pass by.
+    AnswerWaits::Waiter waiter = answers_.Expect(pattern);
+    if (!WriteNow(frame.Body())) {
+      Trace("Request: the request could not be written");
+      break;
+    }
+    answer = waiter.Wait(ReplyTimeout(), stopped);
+    if (!answer) Trace("Request: no answer, asking again");
+  }
+  // A later synchronous send does not wait for an answer that is not coming.
+  state_.replyEvent.Set();
+  return answer;
+}
+
+bool Link::WriteNow(std::span<const std::uint8_t> body) {
+  if (!state_.open.load()) return false;
+  if (ActiveType() == LinkType::Usb) {
+    return WriteUsbData(body, false) == static_cast<int>(kUsbReportSize);
+  }
+  std::lock_guard lock(state_.linkLock);
+  return NetSend(body) > 0;
+}
+
 int Link::WriteUsbData(std::span<const std::uint8_t> body, bool synchronous) {
   if (!state_.open.load()) return 0;
   if (state_.readerEnded.load()) {

@@ -3,10 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <vector>
 
+#include "core/link/answer_wait.h"
 #include "core/link/frames.h"
 #include "core/link/link_events.h"
 #include "core/link/link_writer.h"
@@ -18,6 +22,8 @@
 namespace core::link {
 
 inline constexpr std::chrono::milliseconds kReplyTimeout{2000};
+// How often a run asks again for an answer that did not come or did not fit.
+inline constexpr int kRequestAttempts = 3;
 
 // The state both transports share. Flags read and written by several
 // threads are atomics; the events and the queue lock themselves.
@@ -126,6 +132,34 @@ class Link {
   // Synchronous sends in a row that found no answer to the one before.
   int ConsecutiveReplyTimeouts() const { return consecutiveTimeouts_.load(); }
 
+  // ---- Requests that wait for their own answer (the runs)
+  //
+  // Sends a request straight to the transport (never queued) and waits,
+  // at most the reply timeout per attempt, for an answer that `pattern`
+  // accepts; asks again up to `attempts` times in all. Answers to other
+  // requests, late answers and frames cut short are passed over. Nothing
+  // when no attempt was answered, the link closed or `stop` said so.
+  using Answer = std::vector<std::uint8_t>;
+  struct RequestOptions {
+    int attempts = kRequestAttempts;
+    std::function<bool()> stop;  // looked at while waiting; may be empty
+  };
+  std::optional<Answer> RequestCommand(std::span<const std::uint8_t> bytes,
+                                       const AnswerPattern& pattern,
+                                       const RequestOptions& options);
+  std::optional<Answer> RequestCommand(std::initializer_list<std::uint8_t> bytes,
+                                       const AnswerPattern& pattern,
+                                       const RequestOptions& options) {
+    return RequestCommand(std::span<const std::uint8_t>(bytes.begin(), bytes.size()), pattern,
+                          options);
+  }
+  std::optional<Answer> RequestBlockWrite(std::uint8_t command, std::size_t offset,
+                                          std::span<const std::uint8_t> data,
+                                          const AnswerPattern& pattern,
+                                          const RequestOptions& options);
+  // The receiving thread offers every handled frame here (the dispatcher).
+  AnswerWaits& Answers() { return answers_; }
+
   // Who hears about link events (not owned); a silent listener when unset.
   void SetEvents(LinkEvents* events) { events_ = events; }
   LinkEvents& Events() {
@@ -135,6 +169,11 @@ class Link {
 
  private:
   Transport* TransportFor(LinkType type) const;
+  std::optional<Answer> Request(const LinkFrame& frame, const AnswerPattern& pattern,
+                                const RequestOptions& options);
+  // Writes a body to the active transport at once, skipping the queue and
+  // the wait for the previous answer; true when it was written.
+  bool WriteNow(std::span<const std::uint8_t> body);
   void WaitForReply(const char* timeoutTrace);
   // The write thread's write: one queued body to the transport of `type`.
   int WriteQueued(LinkType type, std::span<const std::uint8_t> body);
@@ -150,6 +189,7 @@ class Link {
   static constexpr std::uint32_t kSyncSwitch = 0x80000000u;
   std::atomic<std::uint32_t> syncSends_{0};
   LinkEvents silentEvents_;
+  AnswerWaits answers_;
   LinkWriter writer_{state_.queue};  // last: its thread uses everything above
 };
 

@@ -27,9 +27,6 @@ constexpr std::size_t kBitmaskCount = 9;
 constexpr std::size_t kBitmask = 10;
 constexpr std::size_t kMaxBitmaskBytes = 29;  // nodes 1..232
 
-// How long a run waits for the last plug-memory answer.
-constexpr auto kLastAnswerWait = 2500ms;
-
 }  // namespace
 
 void PlugLink::PlugFrame(std::span<const std::uint8_t> b) {
@@ -113,6 +110,8 @@ void PlugLink::PlugFrame(std::span<const std::uint8_t> b) {
 }
 
 void PlugLink::PlugStoreBlock(std::span<const std::uint8_t> b) {
+  // A memory read in progress keeps only the blocks it asked for, itself.
+  if (link_.Answers().Expecting(link::cmd::kPlugStoreRead)) return;
   const std::size_t offset = At(b, 2) * 256u + At(b, 3);
   const std::size_t count = At(b, 4);
   const auto data =
@@ -206,18 +205,52 @@ bool PlugLink::GetNodeList() {
 
 bool PlugLink::ReadBlocks(const std::vector<std::pair<std::size_t, std::uint8_t>>& blocks) {
   link::SynchronousSendsHold hold(link_);
-  const std::uint64_t before = store_.MemoryBlocksStored();
-  for (const auto& [offset, count] : blocks) {
-    if (Cancelled()) return false;
-    ReadPlugMemory(offset, count);
+  const link::Link::RequestOptions options{.stop = [this] { return cancel_.load(); }};
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto [offset, count] = blocks[i];
+    const auto answer = link_.RequestCommand(
+        {link::cmd::kPlugStoreRead, link::OffsetHigh(offset), link::OffsetLow(offset), count},
+        {.command = link::cmd::kPlugStoreRead,
+         .block = true,
+         .offset = static_cast<std::uint16_t>(offset),
+         .count = count},
+        options);
+    if (!answer) return TransferFailed("read", i, blocks.size(), offset, count);
+    store_.StoreMemoryBlock(offset, std::span(*answer).subspan(5, count));
+    MemoryProgress(i + 1, blocks.size());
   }
-  link_.AwaitLastAnswer(kLastAnswerWait);
-  // The answer to the last block may still be on its way through the
-  // receiving thread for a moment.
-  for (int i = 0; i < 50 && store_.MemoryBlocksStored() - before < blocks.size(); ++i) {
-    if (!Pause(10ms)) break;
+  return true;
+}
+
+bool PlugLink::TransferFailed(const char* verb, std::size_t i, std::size_t total,
+                              std::size_t offset, std::size_t count) {
+  std::string what = std::string("plug memory ") + verb + ", block " + std::to_string(i + 1) +
+                     " of " + std::to_string(total) + " (offset " + std::to_string(offset) + ", " +
+                     std::to_string(count) + " bytes): ";
+  what += cancel_.load() ? "cancelled" : !link_.IsOpen() ? "the connection closed" : "no answer";
+  Trace(what + "\n");
+  std::lock_guard lock(progressMutex_);
+  lastFailure_ = std::move(what);
+  return false;
+}
+
+std::string PlugLink::LastTransferFailure() const {
+  std::lock_guard lock(progressMutex_);
+  return lastFailure_;
+}
+
+void PlugLink::SetMemoryProgress(std::function<void(int done, int total)> progress) {
+  std::lock_guard lock(progressMutex_);
+  progress_ = std::move(progress);
+}
+
+void PlugLink::MemoryProgress(std::size_t done, std::size_t total) {
+  std::function<void(int, int)> progress;
+  {
+    std::lock_guard lock(progressMutex_);
+    progress = progress_;
   }
-  return store_.MemoryBlocksStored() - before >= blocks.size();
+  if (progress) progress(static_cast<int>(done), static_cast<int>(total));
 }
 
 bool PlugLink::ReadAllPlugData() {
@@ -228,9 +261,9 @@ bool PlugLink::ReadAllPlugData() {
   for (std::size_t s = 0; s < kSceneCount; ++s) {
     scenes.emplace_back(kScenesOffset + s * kSceneSize, kSceneSize);
   }
-  const bool recordsRead = ReadBlocks(records);
+  if (!ReadBlocks(records)) return false;
   Pause(50ms);
-  return ReadBlocks(scenes) && recordsRead;
+  return ReadBlocks(scenes);
 }
 
 bool PlugLink::ReadWholeMemory() {
@@ -247,17 +280,23 @@ bool PlugLink::ReadWholeMemory() {
 bool PlugLink::WriteWholeMemory(const PlugMemory& memory) {
   link::SynchronousSendsHold hold(link_);
   store_.SetMemory(memory);
-  for (int node = 0; node < kNodeCount; ++node) {
-    if (Cancelled()) return false;
-    WritePlugMemory(node * kPlugRecordSize,
-                    std::span(memory).subspan(node * kPlugRecordSize, kPlugRecordSize));
+  std::vector<std::pair<std::size_t, std::size_t>> blocks;
+  for (int node = 0; node < kNodeCount; ++node)
+    blocks.emplace_back(node * kPlugRecordSize, kPlugRecordSize);
+  for (std::size_t s = 0; s < kSceneCount; ++s)
+    blocks.emplace_back(kScenesOffset + s * kSceneSize, kSceneSize);
+  const link::Link::RequestOptions options{.stop = [this] { return cancel_.load(); }};
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto [offset, count] = blocks[i];
+    // Each block is acknowledged before the next goes.
+    if (!link_.RequestBlockWrite(link::cmd::kPlugStoreWrite, offset,
+                                 std::span(memory).subspan(offset, count),
+                                 {.command = link::cmd::kPlugStoreWrite}, options)) {
+      return TransferFailed("write", i, blocks.size(), offset, count);
+    }
+    MemoryProgress(i + 1, blocks.size());
   }
-  for (std::size_t s = 0; s < kSceneCount; ++s) {
-    if (Cancelled()) return false;
-    WritePlugMemory(kScenesOffset + s * kSceneSize,
-                    std::span(memory).subspan(kScenesOffset + s * kSceneSize, kSceneSize));
-  }
-  return link_.AwaitLastAnswer(kLastAnswerWait);
+  return true;
 }
 
 bool PlugLink::ResetController() {

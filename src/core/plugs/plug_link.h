@@ -3,8 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/link/link.h"
 #include "core/link/link_events.h"
@@ -64,8 +67,15 @@ class PlugLink final : public link::PlugFrameSink {
   // Reads every record 0..232 and the six scenes; true when every block
   // was answered.
   bool ReadWholeMemory();
-  // Writes all 6860 bytes in record and scene blocks.
+  // Writes all 6860 bytes in record and scene blocks, each acknowledged.
   bool WriteWholeMemory(const PlugMemory& memory);
+  // The memory transfers above ask for each block's own answer (offset and
+  // count for reads) and ask again a few times when it does not come; a
+  // block that stays unanswered ends the transfer. What went wrong last,
+  // naming the block:
+  std::string LastTransferFailure() const;
+  // Called after each block read or written (done of total).
+  void SetMemoryProgress(std::function<void(int done, int total)> progress);
   // Set default, waiting for the controller (10 ms polls, at most 600).
   bool ResetController();
   // Runs scene `scene` (0..5): steps in order, empty steps skipped, each
@@ -92,13 +102,19 @@ class PlugLink final : public link::PlugFrameSink {
   void Report(const PlugEvent& event) { link_.Events().PlugProgress(event); }
 
  private:
-  // Reads blocks and waits until each was answered.
+  // Reads blocks, each waiting for its own answer.
   bool ReadBlocks(const std::vector<std::pair<std::size_t, std::uint8_t>>& blocks);
+  bool TransferFailed(const char* verb, std::size_t i, std::size_t total, std::size_t offset,
+                      std::size_t count);
+  void MemoryProgress(std::size_t done, std::size_t total);
 
   link::Link& link_;
   PlugStore& store_;
   std::atomic<bool> cancel_{false};
   std::atomic<std::chrono::milliseconds::rep> ackPause_{20};
+  mutable std::mutex progressMutex_;
+  std::function<void(int, int)> progress_;
+  std::string lastFailure_;
 };
 
 }  // namespace core::plugs

@@ -97,11 +97,81 @@ void ConnectionController::StopStatusTimers() {
   view_.Masters().StopPitchPoll();
 }
 
+namespace {
+
+// What a failed run did not get, in the UI language.
+QString FailedItemText(const UiLanguage& lang, const core::link::SyncResult& r) {
+  using I = core::link::SyncResult::Item;
+  const int blocks = core::params::kImageBlockCount;
+  switch (r.item) {
+    case I::ModelName:
+      return lang.Pick("型号", "the model name");
+    case I::ProtocolVersion:
+      return lang.Pick("通信版本", "the protocol version");
+    case I::McuVersion:
+      return lang.Pick("MCU版本", "the MCU version");
+    case I::DspVersion:
+      return lang.Pick("DSP版本", "the DSP version");
+    case I::CurrentMode:
+      return lang.Pick("当前模式", "the current mode");
+    case I::ImageBlock:
+      return lang.English() ? QStringLiteral("parameter block %1 of %2").arg(r.block + 1).arg(blocks)
+                            : QString::fromUtf8("参数第%1/%2块").arg(r.block + 1).arg(blocks);
+    case I::MachineSettings:
+      return lang.Pick("机器设置", "the machine settings");
+    case I::RemoteKeys:
+      return lang.Pick("遥控按键", "the remote keys");
+    case I::ImageWrite:
+      return lang.English()
+                 ? QStringLiteral("writing parameter block %1 of %2").arg(r.block + 1).arg(blocks)
+                 : QString::fromUtf8("写入参数第%1/%2块").arg(r.block + 1).arg(blocks);
+    case I::WriteEnd:
+      return lang.Pick("写入结束", "the end of the write");
+    case I::None:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
 void ConnectionController::OnSyncDone(int afterWrite) {
   app_.CloseSyncDialog();
   const auto identity = session_.Records().Identity();
-  const bool protocolOk = identity.ProtocolVersion() == core::link::kProtocolVersion;
-  view_.Modes().SyncEnded(afterWrite != 0, protocolOk);
+  const core::link::SyncResult result = session_.Sync().LastResult();
+  using O = core::link::SyncResult::Outcome;
+  if (result.outcome == O::NoAnswer) {
+    // The processor stopped answering: the image it was sending or being
+    // sent is incomplete. A read keeps the image from before; a mode file
+    // written only in part is not stored into a device mode.
+    view_.Modes().SyncEnded(afterWrite != 0, false);
+    const UiLanguage& lang = app_.Language();
+    const bool identityMissing = result.item == core::link::SyncResult::Item::ModelName ||
+                                 result.item == core::link::SyncResult::Item::ProtocolVersion;
+    QString text =
+        afterWrite != 0
+            ? lang.Pick("写入机器失败：机器没有应答（%1）。机器中的设置可能不完整，请重新写入。",
+                        "Writing to the processor failed: it did not answer (%1). Its settings "
+                        "may be incomplete; write them again.")
+            : lang.Pick("读取机器失败：机器没有应答（%1）。界面仍显示读取之前的设置。",
+                        "Reading the processor failed: it did not answer (%1). The window still "
+                        "shows the settings from before the read.");
+    text = text.arg(FailedItemText(lang, result));
+    if (identityMissing) {
+      session_.Disconnect(true);
+      StopStatusTimers();
+    }
+    view_.UpdateStatus();
+    if (errorBoxAllowed_) {
+      errorBoxAllowed_ = false;
+      app_.Prompter().Message(&view_, lang.Pick("错误", "Error"), text, Prompts::Icon::Error);
+      errorBoxAllowed_ = true;
+    }
+    return;
+  }
+  const bool protocolOk = identity.ProtocolVersion() == core::link::kProtocolVersion &&
+                          result.outcome != O::WrongProtocol;
+  view_.Modes().SyncEnded(afterWrite != 0, protocolOk && result.outcome == O::Done);
   if (protocolOk) {
     view_.RefreshAll();
     if (const QString file = app_.TakePendingOpen(); !file.isEmpty()) {
