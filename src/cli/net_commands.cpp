@@ -68,7 +68,7 @@ int InfoCommand(const HostPort& host, bool json) {
 int ReadCommand(const HostPort& host, const std::string& path) {
   Connection c(host);
   if (!ReadEverything(c)) return kFailed;
-  const auto saved = core::presets::SaveModeFile(c.session(), path);
+  const auto saved = core::presets::SaveModeFileAsRead(c.session(), path);
   if (!saved) {
     Error(FileError(saved));
     return kFailed;

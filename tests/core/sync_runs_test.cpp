@@ -227,6 +227,23 @@ TEST_P(SyncRunsTest, ALinkThatClosesEndsTheRunAtOnce) {
   EXPECT_EQ(lastProgress, 10) << "the progress counts blocks that came, never 63 of 63";
 }
 
+// A damaged answer (its checksum did not fit) is asked for again at once,
+// not after the reply timeout.
+TEST_P(SyncRunsTest, ADamagedAnswerIsAskedForAgainAtOnce) {
+  session.Link().SetReplyTimeout(2s);
+  processor.SetFault([&](int i, const Bytes&, Bytes a) {
+    if (i % 3 == 2) {
+      session.Link().Answers().Damaged();
+      return std::vector<Bytes>{};
+    }
+    return std::vector<Bytes>{a};
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(session.Sync().ReadAll());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "some attempt waited it out";
+  EXPECT_TRUE(SameImage(ModelImage(), processor.image));
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, SyncRunsTest, ::testing::Values(LinkType::Usb, LinkType::Tcp),
                          [](const auto& info) {
                            return info.param == LinkType::Usb ? std::string("Usb")

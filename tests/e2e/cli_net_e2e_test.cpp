@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core/params/biquad.h"
@@ -90,6 +91,68 @@ TEST_F(CliNet, ReadThenWriteRoundTrip) {
   const Result write = Run("write " + file.string() + " --host " + host);
   ASSERT_EQ(write.exitCode, 0) << write.err;
   EXPECT_EQ(processor.Image(), image);
+}
+
+// Against every fault of the simulated processor a backup is either the
+// processor's image or no backup: the file that was there stays as it was
+// and the tool says why.
+TEST_F(CliNet, ReadUnderEveryFaultSavesTheRightImageOrNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::SimTcpServer&, sim::ProcessorSim&)> fault;
+    bool saves;
+    const char* message;  // for the failures
+  };
+  const Case cases[] = {
+      {"one answer in 20 dropped", [](auto& s, auto&) { s.SetDropEvery(20); }, true, ""},
+      {"one checksum in 3 broken", [](auto& s, auto&) { s.SetBadChecksumEvery(3); }, true, ""},
+      {"answers 30 ms late", [](auto& s, auto&) { s.SetLatencyMs(30); }, true, ""},
+      {"silent in the middle of the image",
+       [](auto& s, auto&) {
+         s.SetLatencyMs(20);
+         s.SetSilentAfterMs(700);
+       },
+       false, "stopped answering (image block"},
+      {"every answer dropped", [](auto& s, auto&) { s.SetDropEvery(1); }, false,
+       "did not answer the request for the model name"},
+  };
+  core::params::DeviceImage image = DefaultImage();
+  for (std::size_t i = 0; i < image.size(); i += 5) image[i] ^= 0x5A;
+  processor.SetImage(image);
+  const fs::path file = dir / "backup.mode";
+  const Bytes old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    WaitForHangUp();
+    server->SetDropEvery(0);
+    server->SetBadChecksumEvery(0);
+    server->SetLatencyMs(0);
+    server->SetSilentAfterMs(-1);
+    c.fault(*server, processor);
+    WriteFile(file, old);
+    const Result r = Run("read --host " + host + " -o " + file.string());
+    if (c.saves) {
+      EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+      const Bytes bytes = FileBytes(file);
+      ASSERT_EQ(bytes.size(), core::presets::kModeFileSize) << c.name;
+      const auto [got, want] = std::mismatch(bytes.begin() + 60, bytes.end(), image.begin());
+      EXPECT_EQ(got, bytes.end()) << c.name << ": differs from image offset "
+                                  << (want - image.begin());
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << c.name;
+      EXPECT_EQ(FileBytes(file), old) << c.name << ": the old file changed";
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": [" << r.err << "]";
+      EXPECT_EQ(r.err.find("63/63"), std::string::npos) << c.name << ": " << r.err;
+    }
+  }
+}
+
+TEST_F(CliNet, AProcessorThatNeverAnswersIsNotSaidToSpeakAProtocol) {
+  server->SetDropEvery(1);
+  const Result r = Run("info --host " + host);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("did not answer the request for the model name"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("protocol version"), std::string::npos) << r.err;
 }
 
 TEST_F(CliNet, SetSendsOneParameterInItsUserUnit) {

@@ -39,6 +39,14 @@ bool AnswerWaits::Expecting(std::uint8_t command) const {
   return false;
 }
 
+void AnswerWaits::Damaged() {
+  {
+    std::lock_guard lock(mutex_);
+    for (Entry& e : entries_) e.damaged = true;
+  }
+  cv_.notify_all();
+}
+
 void AnswerWaits::WakeAll() {
   { std::lock_guard lock(mutex_); }
   cv_.notify_all();
@@ -55,7 +63,7 @@ std::optional<std::vector<std::uint8_t>> AnswerWaits::Waiter::Wait(
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::unique_lock lock(owner_->mutex_);
   while (!entry_->answer) {
-    if (stop && stop()) return std::nullopt;
+    if (entry_->damaged || (stop && stop())) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return std::nullopt;
     // Short slices, so that a closed link or a stopping run is noticed.

@@ -51,10 +51,16 @@ class AnswerWaits {
   // Wakes every waiter so that it looks at its stop condition again.
   void WakeAll();
 
+  // A frame arrived damaged (its checksum did not fit): whoever waits now
+  // stops waiting for this attempt and asks again at once, rather than
+  // waiting out the reply timeout for an answer that was lost.
+  void Damaged();
+
  private:
   struct Entry {
     AnswerPattern pattern;
     std::optional<std::vector<std::uint8_t>> answer;
+    bool damaged = false;
   };
 
   mutable std::mutex mutex_;
@@ -72,8 +78,9 @@ class AnswerWaits {
     Waiter& operator=(Waiter&&) = delete;
     ~Waiter();
 
-    // Waits for the answer until `timeout` has passed or `stop` says so
-    // (looked at every few milliseconds); nothing then.
+    // Waits for the answer until `timeout` has passed, `stop` says so
+    // (looked at every few milliseconds) or a damaged frame arrived;
+    // nothing then.
     std::optional<std::vector<std::uint8_t>> Wait(std::chrono::milliseconds timeout,
                                                   const std::function<bool()>& stop);
 

@@ -57,7 +57,8 @@ class TcpLink::RxSink final : public Reassembler::Sink {
   void Frame(std::span<const std::uint8_t> frame, std::size_t length) override {
     tcp_.dispatcher_.DispatchFrame(frame, length);
   }
-  void ChecksumError() override {}
+  // A run waiting for an answer asks again at once: this may have been it.
+  void ChecksumError() override { tcp_.link_.Answers().Damaged(); }
 
  private:
   TcpLink& tcp_;

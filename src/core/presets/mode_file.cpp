@@ -11,6 +11,10 @@ namespace core::presets {
 
 FileResult SaveModeFile(Session& session, const std::string& path) {
   session.Params().CopyStoreToImage();
+  return SaveModeFileAsRead(session, path);
+}
+
+FileResult SaveModeFileAsRead(Session& session, const std::string& path) {
   const link::DeviceIdentity id = session.Records().Identity();
   const params::DeviceImage image = session.Params().Image();
   std::vector<std::uint8_t> bytes(id.bytes.begin(), id.bytes.end());

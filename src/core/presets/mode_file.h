@@ -18,6 +18,10 @@ inline constexpr std::size_t kModeFileSize = kModeFileHeaderSize + params::kImag
 // so that edited bands travel even if they were never sent; then the
 // identity and the image are written (safely: a failure keeps the old file).
 FileResult SaveModeFile(Session& session, const std::string& path);
+// Saves the identity and the image exactly as the processor sent them, for
+// a backup: nothing of the store is copied in (its decoding need not give
+// back every byte of an image that no page could have made).
+FileResult SaveModeFileAsRead(Session& session, const std::string& path);
 
 // Loads a mode file into the image (a short file as far as it goes; the
 // rest keeps its bytes; `size` tells how far), adapts the music input
