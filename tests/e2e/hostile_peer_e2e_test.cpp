@@ -156,6 +156,35 @@ TEST_F(TcpHostilePeer, FloodFromAReadingPeerIsEchoedAndAnswersStillArrive) {
   EXPECT_EQ(events.lost.load(), 0);
 }
 
+// A peer scripted through its reply function: the first answer comes with
+// a broken checksum and is not taken; the second comes whole, then the peer
+// resets the connection, which closes the link without a loss report.
+TEST_F(TcpHostilePeer, ScriptedAnswersAreTakenOnlyWhole) {
+  int asked = 0;  // the peer thread's
+  HostilePeer peer(Behaviour::Answer, [&asked](const testpeer::Bytes& body) {
+    if (body != testpeer::Bytes{0x81, core::link::cmd::kGetModelName}) return testpeer::Reply{};
+    testpeer::Bytes answer = testpeer::Answer(core::link::cmd::kGetModelName, {'X', 'Y', 'Z', 0});
+    if (++asked == 1) {
+      answer.back() ^= 0x5A;
+      return testpeer::Reply{answer};
+    }
+    return testpeer::Reply{answer, true};
+  });
+  Connect(peer);
+  const std::string before = session.Records().Identity().ModelName();
+  session.SetSynchronousSends(true);
+  session.Link().SetReplyTimeout(300ms);
+  session.Link().SendCommandBytes({core::link::cmd::kGetModelName});
+  EXPECT_FALSE(session.AwaitLastAnswer(600ms));
+  EXPECT_EQ(session.Records().Identity().ModelName(), before);
+  session.Link().SendCommandBytes({core::link::cmd::kGetModelName});
+  EXPECT_TRUE(WaitFor([&] { return session.Records().Identity().ModelName() == "XYZ"; }));
+  EXPECT_TRUE(WaitFor([&] { return !session.IsOpen(); }));
+  EXPECT_TRUE(session.Link().State().readerEnded);
+  EXPECT_EQ(events.lost.load(), 0);
+  EXPECT_EQ(peer.Malformed(), 0u);
+}
+
 // dsptunectl gives up on a processor that floods without reading or never
 // answers, with its failure code and within its time-outs.
 TEST(CliHostilePeer, InfoFailsWithinItsTimeouts) {
