@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 
+#include "core/link/commands.h"
 #include "core/link/hotplug_monitor.h"
+#include "core/trace.h"
 #include "sim/sim_hid_backend.h"
 #include "sim_fixture.h"
 
@@ -263,6 +266,97 @@ TEST_F(UsbLinkE2e, CloseWithNoticeSendsItFirst) {
   session->Usb().UsbClose(true);  // twice is harmless
   EXPECT_EQ(hid->Reports().back(), Report({0x8A}));
   EXPECT_EQ(processor.Counters().disconnectNotices, 1u);
+}
+
+// The simulated processor behind devices whose writes can be made to hang,
+// as a device that stops taking output reports does: a stalled write
+// returns once released, and after 10 s at the latest.
+class StallingBackend final : public core::link::HidBackend {
+ public:
+  explicit StallingBackend(sim::ProcessorSim& processor) : sim_(processor) {}
+
+  std::vector<HidDeviceEntry> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override {
+    return sim_.Enumerate(vendorId, productId);
+  }
+  std::unique_ptr<core::link::HidDevice> Open(const std::string& path,
+                                              core::link::HidOpenError& error) override {
+    auto inner = sim_.Open(path, error);
+    if (!inner) return nullptr;
+    return std::make_unique<Device>(std::move(inner), *this);
+  }
+
+  void Stall(bool on) {
+    {
+      std::lock_guard lock(mutex_);
+      stalled_ = on;
+    }
+    cv_.notify_all();
+  }
+  bool WriteStuck() const {
+    std::lock_guard lock(mutex_);
+    return stuck_ > 0;
+  }
+  sim::SimHidBackend& Sim() { return sim_; }
+
+ private:
+  class Device final : public core::link::HidDevice {
+   public:
+    Device(std::unique_ptr<core::link::HidDevice> inner, StallingBackend& backend)
+        : inner_(std::move(inner)), backend_(backend) {}
+    int Read(std::span<std::uint8_t> report, int timeoutMs) override {
+      return inner_->Read(report, timeoutMs);
+    }
+    int Write(std::span<const std::uint8_t> report) override {
+      {
+        std::unique_lock lock(backend_.mutex_);
+        ++backend_.stuck_;
+        backend_.cv_.wait_for(lock, 10s, [&] { return !backend_.stalled_; });
+        --backend_.stuck_;
+      }
+      return inner_->Write(report);
+    }
+
+   private:
+    std::unique_ptr<core::link::HidDevice> inner_;
+    StallingBackend& backend_;
+  };
+
+  sim::SimHidBackend sim_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stalled_ = false;
+  int stuck_ = 0;
+};
+
+// With trace output on, the reader writes a line for each report it reads.
+// A write stuck in the device must hold up neither the reader (answers are
+// still dispatched) nor closing the link.
+TEST(UsbReaderTracing, NeitherReaderNorCloseWaitsForAStuckWrite) {
+  if (!core::TraceEnabled()) {
+    GTEST_SKIP() << "runs with DSPTUNER_TRACE=1 (ctest e2e.usb_reader_tracing)";
+  }
+  sim::ProcessorSim processor;
+  auto backend = std::make_unique<StallingBackend>(processor);
+  StallingBackend& hid = *backend;
+  core::Session session(std::move(backend));
+  ASSERT_EQ(session.Connect(), 1);
+  hid.Sim().SetLatencyMs(300);
+  const std::uint8_t askModel[] = {core::link::cmd::kGetModelName};
+  ASSERT_GT(session.Link().WriteUsbData(askModel, false), 0);  // answered 300 ms later
+  hid.Stall(true);
+  std::thread stuck([&] {
+    const std::uint8_t askStatus[] = {core::link::cmd::kGetStatus};
+    session.Link().WriteUsbData(askStatus, false);
+  });
+  ASSERT_TRUE(WaitFor([&] { return hid.WriteStuck(); }));
+  EXPECT_TRUE(WaitFor([&] { return session.Records().Identity().ModelName() == "NR620"; }, 2000ms))
+      << "the answer waits for the stuck write";
+  const auto t0 = std::chrono::steady_clock::now();
+  session.Usb().UsbClose(false);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+  EXPECT_FALSE(session.Link().IsOpen());
+  hid.Stall(false);
+  stuck.join();
 }
 
 TEST(HidapiBackend, InitialisesAndFindsNoProcessorHere) {

@@ -82,8 +82,11 @@ void UsbLink::ReadUsbThreadProc(std::shared_ptr<HidDevice> device) {
       link_.ReplyReceived();
       break;
     }
+    // Without the link lock: writes hold it while the device takes a
+    // report, which a device that stops taking them makes long, and the
+    // reader must neither wait for that nor keep a closer waiting. Trace
+    // keeps each line whole by itself.
     if (TraceEnabled()) {
-      std::lock_guard lock(link_.State().linkLock);
       std::string line = "Read:";
       char hex[4];
       for (std::size_t i = 1; i < report.size(); ++i) {
