@@ -44,12 +44,13 @@ sanitize-tsan: bootstrap
 	TSAN_OPTIONS=halt_on_error=1 setarch $$(uname -m) -R ctest --test-dir build-tsan --output-on-failure -j$(JOBS)
 
 # The libFuzzer targets, built with clang (only they are built), each with a
-# short smoke run.
+# short smoke run from its seed inputs. Debug keeps the assertions; -O1 makes
+# the targets several times faster than -O0.
 fuzz: bootstrap
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	  -DDSPTUNER_BENCH=OFF -DDSPTUNER_FUZZ=ON -DDSPTUNER_UI=OFF
+	  -DCMAKE_CXX_FLAGS=-O1 -DDSPTUNER_BENCH=OFF -DDSPTUNER_FUZZ=ON -DDSPTUNER_UI=OFF
 	cmake --build build-fuzz -j$(JOBS) --target fuzzers
-	ctest --test-dir build-fuzz --output-on-failure -R '^fuzz\.'
+	ctest --test-dir build-fuzz --output-on-failure -j$(JOBS) -R '^fuzz\.'
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-tsan build-fuzz

@@ -9,6 +9,7 @@
 #include "cli/messages.h"
 #include "core/plugs/callback_ids.h"
 #include "core/presets/file_io.h"
+#include "core/presets/plug_memory_file.h"
 
 namespace cli {
 namespace {
@@ -151,13 +152,11 @@ int PlugsBackupCommand(const HostPort& host, const std::string& path) {
 
 int PlugsRestoreCommand(const HostPort& host, const std::string& path) {
   PlugMemory memory{};
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size != memory.size()) {
+  const auto r = core::presets::LoadPlugMemoryFile(path, memory);
+  if (r.code == core::presets::PlugMemoryFileResult::Code::WrongSize) {
     Error(path + ": not a plug memory backup (" + std::to_string(memory.size()) + " bytes)");
     return kFailed;
   }
-  const auto r = core::presets::ReadFilePrefix(path, memory);
   if (!r) {
     Error(path + ": cannot read: " + std::strerror(r.error));
     return kFailed;

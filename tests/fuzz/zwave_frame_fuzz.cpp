@@ -1,6 +1,9 @@
 // Any bytes the processor can tunnel from the plug controller (command
 // 0x12), and any plug-memory answer (0x14), through the dispatcher on a
-// link that records its acknowledgements.
+// link that records its acknowledgements. Each write is answered at once:
+// a synchronous send after the first would otherwise wait out the reply
+// timeout.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->Link().State().open = true;
     s->SetSynchronousSends(true);
     s->Plugs().SetAckPause(std::chrono::milliseconds(0));
+    usb->SetOnWrite(
+        [s](const core::link::RecordingTransport::Record&) { s->Link().ReplyReceived(); });
     return s;
   }();
   if (size == 0) return 0;
