@@ -33,6 +33,7 @@ class AppConnectionTest : public QObject {
  private slots:
   void startSyncAndRefresh();
   void protocolMismatchBoxOnceAndLinkClosed();
+  void unansweredReadIsNotCalledAProtocolMismatch();
   void linkLostNotice();
   void hostBusyNotice();
   void usbAfterBusyHostSynchronises();
@@ -86,6 +87,22 @@ void AppConnectionTest::protocolMismatchBoxOnceAndLinkClosed() {
   QVERIFY(!rig.session.Link().IsOpen());
   QVERIFY(!rig.View().Connection().StatusPollActive());
   QVERIFY(QTest::qWaitFor([&] { return rig.processor.Counters().disconnectNotices >= 1; }, 3000));
+}
+
+// A processor that never answers has said nothing about its protocol: the
+// window says it did not answer, not that the versions differ.
+void AppConnectionTest::unansweredReadIsNotCalledAProtocolMismatch() {
+  AppRig rig;
+  rig.Start();
+  rig.server.SetDropEvery(1);
+  QCOMPARE(rig.View().Connection().ConnectNetwork(QStringLiteral("127.0.0.1"), rig.server.Port()),
+           1);
+  QVERIFY(QTest::qWaitFor([&] { return !rig.prompts.messages.empty(); }, 20000));
+  QCOMPARE(rig.prompts.messages.size(), std::size_t{1});
+  QCOMPARE(rig.prompts.messages[0].caption, QString::fromUtf8("错误"));
+  QCOMPARE(rig.prompts.messages[0].text,
+           QString::fromUtf8("读取机器失败：机器没有应答（型号）。界面仍显示读取之前的设置。"));
+  QVERIFY(!rig.session.Link().IsOpen());
 }
 
 void AppConnectionTest::linkLostNotice() {
