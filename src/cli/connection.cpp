@@ -59,7 +59,10 @@ bool Connection::OpenUsbLink() {
 
 bool Connection::Identify() {
   session_.RequestIdentity();
-  if (!session_.AwaitLastAnswer(kAnswerWait) || !session_.IsOpen()) return Failed("identify");
+  if (!session_.AwaitLastAnswer(kAnswerWait) || !session_.IsOpen()) {
+    ExplainFailure("identify");
+    return false;
+  }
   return CheckProtocol();
 }
 
@@ -71,7 +74,12 @@ bool Connection::CheckProtocol() {
   return false;
 }
 
-bool Connection::Failed(const std::string& what) {
+Exit Connection::Failed(const std::string& what) {
+  ExplainFailure(what);
+  return Exit::Failed;
+}
+
+void Connection::ExplainFailure(const std::string& what) {
   if (hostBusy_) {
     Error(Where() + " is connected to another client; disconnect it first");
   } else if (gaveUp_ || lost_ || session_.IsOpen()) {
@@ -79,7 +87,6 @@ bool Connection::Failed(const std::string& what) {
   } else {
     Error("the connection to " + Where() + " was lost (" + what + ")");
   }
-  return false;
 }
 
 void Connection::WatchTransfer(const char* verb) {
@@ -145,9 +152,15 @@ bool ReadEverything(Connection& c) {
   if (!c.Connect()) return false;
   c.WatchTransfer("read");
   c.session().Sync().ReadAll();
-  if (!c.session().IsOpen() || c.GaveUp()) return c.Failed("read");
+  if (!c.session().IsOpen() || c.GaveUp()) {
+    c.ExplainFailure("read");
+    return false;
+  }
   if (!c.CheckProtocol()) return false;
-  if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("remote keys");
+  if (!c.session().AwaitLastAnswer(kAnswerWait)) {
+    c.ExplainFailure("remote keys");
+    return false;
+  }
   return true;
 }
 

@@ -37,8 +37,10 @@ class Connection final : public core::link::LinkEvents {
   // when the processor does not answer or speaks another protocol.
   bool Identify();
   bool CheckProtocol();
-  // Explains why a conversation ended early; always false.
-  bool Failed(const std::string& what);
+  // Explains why a conversation ended early (`what` was under way).
+  void ExplainFailure(const std::string& what);
+  // The same, as a verb's exit code: always Exit::Failed.
+  Exit Failed(const std::string& what);
 
   // Progress of a transfer on stderr; gives up on a processor that has
   // stopped answering instead of waiting two seconds per block.
