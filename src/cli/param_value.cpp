@@ -33,7 +33,7 @@ std::string ValueText(core::params::ParamValue v) {
 
 bool ParseSetArgs(const std::vector<std::string>& args, int& module, int& param, std::string& value,
                   std::string& error) {
-  if (args.size() == 2) {
+  if (args.size() == 2 && !WholeNumber(args[0], module)) {
     const auto named = FindNamedParam(args[0]);
     if (!named) {
       error = "no parameter named '" + Shown(args[0]) + "' (dsptunectl params lists them)";
