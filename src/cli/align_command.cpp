@@ -26,7 +26,7 @@ std::string PlanLine(int channel, const cp::AlignedDelay& a) {
   return line;
 }
 
-int Print(const cp::AlignmentPlan& plan, const std::string& where) {
+Exit Print(const cp::AlignmentPlan& plan, const std::string& where) {
   int farthest = -1;
   for (int c = 0; c < cp::kAlignChannelCount; ++c) {
     const cp::AlignedDelay& a = plan.channels[c];
@@ -60,8 +60,8 @@ std::optional<std::optional<double>> ParseDistance(const std::string& text) {
   return std::optional<double>{value};
 }
 
-int AlignCommand(const EqTarget& target, const std::vector<std::string>& args,
-                 const std::string& output) {
+Exit AlignCommand(const EqTarget& target, const std::vector<std::string>& args,
+                  const std::string& output) {
   if (args.empty() || args.size() > static_cast<std::size_t>(cp::kAlignChannelCount)) {
     Error("give one distance per channel, CH1 first (at most 8), '-' for a channel left out");
     return kBadUsage;
@@ -103,7 +103,7 @@ int AlignCommand(const EqTarget& target, const std::vector<std::string>& args,
     file.image = model.Image();
     const std::string& path = output.empty() ? target.file : output;
     if (!WriteSettingsFile(path, file)) return kFailed;
-    const int done = Print(plan, "in " + path);
+    const Exit done = Print(plan, "in " + path);
     for (int c = 0; c < cp::kAlignChannelCount; ++c) {
       // The delay does nothing while the channel's delay switch is off.
       if (plan.channels[c].aligned && model.Mirror(cp::OutputDelayOff(c)).AsInt() != 0) {
@@ -121,11 +121,11 @@ int AlignCommand(const EqTarget& target, const std::vector<std::string>& args,
     if (!plan.channels[ch].aligned) continue;
     c.session().Params().SetParam(cp::OutputDelay(ch), plan.channels[ch].delayMs);
     if (!c.session().IsOpen() || c.session().ConsecutiveReplyTimeouts() > 0) {
-      return c.Failed(Printf("delay of CH%d", ch + 1)), kFailed;
+      return c.Failed(Printf("delay of CH%d", ch + 1));
     }
   }
   if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    return c.Failed("delays"), kFailed;
+    return c.Failed("delays");
   }
   return Print(plan, "on " + c.Where());
 }

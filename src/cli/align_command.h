@@ -17,7 +17,7 @@ std::optional<std::optional<double>> ParseDistance(const std::string& text);
 // one, on a processor or in a settings file, and prints each delay set. A
 // delay the range cannot hold is set to its end and marked. Returns an
 // exit code (0 done, 1 failed, 2 bad usage).
-int AlignCommand(const EqTarget& target, const std::vector<std::string>& distances,
-                 const std::string& output);
+Exit AlignCommand(const EqTarget& target, const std::vector<std::string>& distances,
+                  const std::string& output);
 
 }  // namespace cli

@@ -55,28 +55,45 @@ bool Connection::OpenUsbLink() {
 
 bool Connection::Identify() {
   const core::link::SyncResult r = session_.Identify();
-  return r ? true : Failed(r);
+  if (r) return true;
+  ExplainFailure(r);
+  return false;
 }
 
-bool Connection::Failed(const core::link::SyncResult& r) {
+Exit Connection::Failed(const core::link::SyncResult& r) {
+  ExplainFailure(r);
+  return Exit::Failed;
+}
+
+void Connection::ExplainFailure(const core::link::SyncResult& r) {
   using O = core::link::SyncResult::Outcome;
-  if (progressOpen_.exchange(false)) std::fputc('\n', stderr);
-  if (hostBusy_) return Failed(r.what);
+  if (hostBusy_) return ExplainFailure(r.what);
   switch (r.outcome) {
     case O::WrongProtocol:
+      EndProgressLine();
       Error(Where() + " speaks protocol version " + std::to_string(r.protocol) +
             "; this tool speaks " + std::to_string(core::link::kProtocolVersion));
-      return false;
+      return;
     case O::NoAnswer:
+      EndProgressLine();
       Error(Where() + " did not answer the request for the " + r.what);
-      return false;
+      return;
     default:
-      return Failed(r.what);
+      ExplainFailure(r.what);
   }
 }
 
-bool Connection::Failed(const std::string& what) {
+void Connection::EndProgressLine() {
   if (progressOpen_.exchange(false)) std::fputc('\n', stderr);
+}
+
+Exit Connection::Failed(const std::string& what) {
+  ExplainFailure(what);
+  return Exit::Failed;
+}
+
+void Connection::ExplainFailure(const std::string& what) {
+  EndProgressLine();
   if (hostBusy_) {
     Error(Where() + " is connected to another client; disconnect it first");
   } else if (lost_ || session_.IsOpen()) {
@@ -84,7 +101,6 @@ bool Connection::Failed(const std::string& what) {
   } else {
     Error("the connection to " + Where() + " was lost (" + what + ")");
   }
-  return false;
 }
 
 void Connection::WatchTransfer(const char* verb) {
@@ -150,7 +166,9 @@ bool ReadEverything(Connection& c) {
   if (!c.Connect()) return false;
   c.WatchTransfer("read");
   const core::link::SyncResult r = c.session().Sync().ReadAll();
-  return r ? true : c.Failed(r);
+  if (r) return true;
+  c.ExplainFailure(r);
+  return false;
 }
 
 }  // namespace cli

@@ -37,9 +37,13 @@ class Connection final : public core::link::LinkEvents {
   // answer; false (with the reason printed) when the processor does not
   // answer or speaks another protocol.
   bool Identify();
-  // Explains why a conversation ended early; always false.
-  bool Failed(const std::string& what);
-  bool Failed(const core::link::SyncResult& result);
+  // Explains why a conversation ended early (`what` was under way, or
+  // what a run did not get).
+  void ExplainFailure(const std::string& what);
+  void ExplainFailure(const core::link::SyncResult& result);
+  // The same, as a verb's exit code: always Exit::Failed.
+  Exit Failed(const std::string& what);
+  Exit Failed(const core::link::SyncResult& result);
 
   // Progress of a transfer on stderr.
   void WatchTransfer(const char* verb);
@@ -68,6 +72,9 @@ class Connection final : public core::link::LinkEvents {
   core::Session session_;
   std::atomic<bool> hostBusy_{false};
   std::atomic<bool> lost_{false};
+  // Ends a progress line on stderr that no transfer's end has ended.
+  void EndProgressLine();
+
   std::atomic<bool> progressOpen_{false};  // a progress line waits for its end
   std::atomic<int> syncDone_{0};
   std::mutex plugMutex_;

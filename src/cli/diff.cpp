@@ -4,6 +4,7 @@
 #include <span>
 
 #include "cli/format.h"
+#include "cli/safe_text.h"
 #include "core/params/param_model.h"
 #include "core/params/param_table.h"
 #include "core/params/sound_field.h"
@@ -18,7 +19,7 @@ namespace {
 using Kind = Difference::Kind;
 
 // A value as the user reads it and as JSON carries it.
-struct Shown {
+struct ShownValue {
   std::string text;
   json value;
 };
@@ -48,7 +49,8 @@ class Differ {
 
   // Two values that print alike although their bytes differ (a sign of
   // zero, a NaN, bits the unit does not show) are told apart by the bytes.
-  static void Distinguish(Shown& a, Shown& b, const std::string& hexA, const std::string& hexB) {
+  static void Distinguish(ShownValue& a, ShownValue& b, const std::string& hexA,
+                          const std::string& hexB) {
     if (a.text != b.text) return;
     a.text += " [" + hexA + "]";
     b.text += " [" + hexB + "]";
@@ -59,26 +61,36 @@ class Differ {
   }
 
   void Identity(const core::link::DeviceIdentity& a, const core::link::DeviceIdentity& b) {
-    auto text = [&](const char* field, const std::string& x, const std::string& y) {
-      if (x != y) Add(Kind::Identity, std::string("identity ") + field, x, y,
-                      {{"field", field}, {"a", x}, {"b", y}});
+    // The texts as they are shown: the model name escaped when it is not
+    // text, the versions made valid.
+    enum class Shows { Name, Version, Bytes };
+    auto text = [&](const char* field, const std::string& x, const std::string& y, Shows how) {
+      if (x == y) return;
+      auto show = [how](const std::string& s) {
+        return how == Shows::Name ? NameShown(s).text : how == Shows::Version ? Shown(s) : s;
+      };
+      const std::string sx = show(x), sy = show(y);
+      Add(Kind::Identity, std::string("identity ") + field, sx, sy,
+          {{"field", field}, {"a", sx}, {"b", sy}});
     };
     if (a.ProtocolVersion() != b.ProtocolVersion()) {
       Add(Kind::Identity, "identity protocol", std::to_string(a.ProtocolVersion()),
           std::to_string(b.ProtocolVersion()),
           {{"field", "protocol"}, {"a", a.ProtocolVersion()}, {"b", b.ProtocolVersion()}});
     }
-    text("model", a.ModelName(), b.ModelName());
-    text("mcuVersion", a.McuVersion(), b.McuVersion());
-    text("dspVersion", a.DspVersion(), b.DspVersion());
+    text("model", a.ModelName(), b.ModelName(), Shows::Name);
+    text("mcuVersion", a.McuVersion(), b.McuVersion(), Shows::Version);
+    text("dspVersion", a.DspVersion(), b.DspVersion(), Shows::Version);
     constexpr std::size_t kReserved = core::link::DeviceIdentity::kDspOffset +
                                       core::link::DeviceIdentity::kDspSize;
     const auto ra = std::span(a.bytes).subspan(kReserved);
     const auto rb = std::span(b.bytes).subspan(kReserved);
-    if (!std::equal(ra.begin(), ra.end(), rb.begin())) text("reserved", Hex(ra), Hex(rb));
+    if (!std::equal(ra.begin(), ra.end(), rb.begin())) {
+      text("reserved", Hex(ra), Hex(rb), Shows::Bytes);
+    }
   }
 
-  static Shown Band(const BandRecord& r) {
+  static ShownValue Band(const BandRecord& r) {
     return {Printf("type %d, %u Hz, %+.1f dB, Q %.3f", r.type, r.frequency, r.GainDb(), r.Q()),
             {{"type", r.type}, {"frequency", r.frequency}, {"gain", r.GainDb()}, {"q", r.Q()}}};
   }
@@ -91,8 +103,8 @@ class Differ {
         auto record = [](std::span<const std::uint8_t> bytes) {
           return ReadBandRecord(bytes.first<kBandRecordSize>());
         };
-        Shown a = Band(record(A(at, kBandRecordSize)));
-        Shown b = Band(record(B(at, kBandRecordSize)));
+        ShownValue a = Band(record(A(at, kBandRecordSize)));
+        ShownValue b = Band(record(B(at, kBandRecordSize)));
         Add(Kind::Band, Printf("EQ %d %s band %d", kind, EqKindName(kind), band), a.text, b.text,
             {{"kind", kind}, {"name", EqKindName(kind)}, {"band", band}, {"a", a.value},
              {"b", b.value}});
@@ -102,10 +114,10 @@ class Differ {
 
   // A value of the image's first part, outside the bands.
   void Field(const std::string& name, std::size_t at, std::size_t n,
-             Shown (*show)(std::span<const std::uint8_t>)) {
+             ShownValue (*show)(std::span<const std::uint8_t>)) {
     if (Same(at, n)) return;
-    Shown a = show(A(at, n));
-    Shown b = show(B(at, n));
+    ShownValue a = show(A(at, n));
+    ShownValue b = show(B(at, n));
     const std::string hexA = Hex(A(at, n)), hexB = Hex(B(at, n));
     Distinguish(a, b, hexA, hexB);
     Add(Kind::Other, name, a.text, b.text,
@@ -113,19 +125,19 @@ class Differ {
          {"aHex", hexA}, {"bHex", hexB}});
   }
 
-  static Shown Decibels(std::span<const std::uint8_t> p) {
+  static ShownValue Decibels(std::span<const std::uint8_t> p) {
     const float v = BitsFloat(LoadBe32(p.data()));
     return {Num(v) + " dB", JsonNum(v)};
   }
-  static Shown Metres(std::span<const std::uint8_t> p) {
+  static ShownValue Metres(std::span<const std::uint8_t> p) {
     return {std::to_string(p[0]) + " m", p[0]};
   }
-  static Shown Coordinate(std::span<const std::uint8_t> p) {
+  static ShownValue Coordinate(std::span<const std::uint8_t> p) {
     const float v = DecodeCoordinate(p[0]);
     return {Printf("%+.1f m", v), v};
   }
-  static Shown Code(std::span<const std::uint8_t> p) { return {std::to_string(p[0]), p[0]}; }
-  static Shown Raw(std::span<const std::uint8_t> p) { return {Hex(p), Hex(p)}; }
+  static ShownValue Code(std::span<const std::uint8_t> p) { return {std::to_string(p[0]), p[0]}; }
+  static ShownValue Raw(std::span<const std::uint8_t> p) { return {Hex(p), Hex(p)}; }
 
   void SoundFieldAndLoudness() {
     for (int c = 0; c < kOutputCount; ++c) {
@@ -154,7 +166,7 @@ class Differ {
     return nullptr;
   }
 
-  static Shown RecordValue(const ParamEntry* e, std::span<const std::uint8_t> words) {
+  static ShownValue RecordValue(const ParamEntry* e, std::span<const std::uint8_t> words) {
     if (e != nullptr && e->HasMirror() && e->HasSlot()) {
       const ParamValue v = DecodeWord(e->kind, LoadBe32(words.data()));
       const std::string unit = *e->unit ? std::string(" ") + e->unit : "";
@@ -165,7 +177,7 @@ class Differ {
       const int pitch = static_cast<int>(words[3]) - 5;
       return {"pitch " + std::to_string(pitch), pitch};
     }
-    Shown s{"", json::array()};
+    ShownValue s{"", json::array()};
     for (std::size_t i = 0; i + 4 <= words.size(); i += 4) {
       const float f = BitsFloat(LoadBe32(words.data() + i));
       if (!s.text.empty()) s.text += ", ";
@@ -191,8 +203,8 @@ class Differ {
              {"bHex", Hex(B(at, 3))}});
       }
       if (!Same(first, size)) {
-        Shown a = RecordValue(e, A(first, size));
-        Shown b = RecordValue(e, B(first, size));
+        ShownValue a = RecordValue(e, A(first, size));
+        ShownValue b = RecordValue(e, B(first, size));
         const std::string hexA = Hex(A(first, size)), hexB = Hex(B(first, size));
         Distinguish(a, b, hexA, hexB);
         Add(Kind::Parameter, label, a.text, b.text,

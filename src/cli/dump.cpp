@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/format.h"
+#include "cli/safe_text.h"
 #include "core/params/param_table.h"
 #include "core/params/sound_field.h"
 
@@ -72,9 +73,9 @@ std::string DumpText(const core::Session& s,
 
   if (header) {
     out += "# Identity (mode file header)\n";
-    out += Printf("protocol %d\nmodel    %s\nMCU      %s\nDSP      %s\n\n",
-                  header->ProtocolVersion(), header->ModelName().c_str(),
-                  header->McuVersion().c_str(), header->DspVersion().c_str());
+    out += "protocol " + std::to_string(header->ProtocolVersion()) + "\nmodel    " +
+           NameText(header->ModelName()) + "\nMCU      " + Shown(header->McuVersion()) +
+           "\nDSP      " + Shown(header->DspVersion()) + "\n\n";
   }
 
   out += "# Parameters\n";
@@ -136,10 +137,12 @@ nlohmann::json DumpJson(const core::Session& s,
   const DisplayValues d = s.Params().Display();
   json doc;
   if (header) {
+    const ShownName model = NameShown(header->ModelName());
     doc["identity"] = {{"protocol", header->ProtocolVersion()},
-                       {"model", header->ModelName()},
-                       {"mcuVersion", header->McuVersion()},
-                       {"dspVersion", header->DspVersion()}};
+                       {"model", model.text},
+                       {"modelNameValid", model.valid},
+                       {"mcuVersion", ValidUtf8(header->McuVersion())},
+                       {"dspVersion", ValidUtf8(header->DspVersion())}};
   }
 
   json params = json::array();

@@ -5,13 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <filesystem>
 #include <vector>
 
 #include "cli/connection.h"
 #include "cli/format.h"
+#include "cli/safe_text.h"
 #include "cli/settings_file.h"
 #include "core/params/eq_kinds.h"
 #include "core/params/rew_import.h"
@@ -50,7 +49,7 @@ std::string KindTitle(int kind) {
 bool KindArg(const std::string& text, int& kind) {
   const auto k = ParseEqKind(text);
   if (!k) {
-    Error("unknown equaliser '" + text +
+    Error("unknown equaliser '" + Shown(text) +
           "'; use 0..15 or micA, micB, echoA, echoB, reverbA, reverbB, music, CH1..CH8, record");
     return false;
   }
@@ -66,7 +65,7 @@ struct BandWrite {
 
 // Writes the bands into a settings file, or sends each as one band message
 // and its store write; the lines go to stdout once everything has landed.
-int Apply(const EqTarget& target, int kind, const std::vector<BandWrite>& writes) {
+Exit Apply(const EqTarget& target, int kind, const std::vector<BandWrite>& writes) {
   if (!target.file.empty()) {
     SettingsFile file;
     if (!ReadSettingsFile(target.file, file)) return kFailed;
@@ -81,11 +80,11 @@ int Apply(const EqTarget& target, int kind, const std::vector<BandWrite>& writes
     for (const BandWrite& w : writes) {
       c.session().Eq().SendEqBand(kind, w.band, w.settings);
       if (!c.session().IsOpen() || c.session().ConsecutiveReplyTimeouts() > 0) {
-        return c.Failed("equaliser band " + std::to_string(w.band)), kFailed;
+        return c.Failed("equaliser band " + std::to_string(w.band));
       }
     }
     if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-      return c.Failed("equaliser"), kFailed;
+      return c.Failed("equaliser");
     }
     std::cout << KindTitle(kind) << " on " << c.Where() << "\n";
   }
@@ -99,30 +98,15 @@ int Apply(const EqTarget& target, int kind, const std::vector<BandWrite>& writes
 constexpr std::streamsize kMaxRewFileSize = 1 << 20;
 
 bool ReadText(const std::string& path, std::string& text) {
-  // A FIFO or a device would block or never end; only a file is read.
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    Error(path + ": cannot open: " + (ec ? ec.message() : std::strerror(ENOENT)));
+  // A FIFO or a device would block or never end; only a file is read. One
+  // byte more than the limit tells a larger file without reading it.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kMaxRewFileSize) + 1);
+  const core::presets::FileResult r = core::presets::ReadFilePrefix(path, bytes);
+  if (!r) {
+    Error(FileError(r));
     return false;
   }
-  if (!std::filesystem::is_regular_file(status)) {
-    Error(path + ": not a regular file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Error(path + ": cannot open: " + std::strerror(errno));
-    return false;
-  }
-  // One byte more than the limit tells a larger file without reading it.
-  text.resize(static_cast<std::size_t>(kMaxRewFileSize) + 1);
-  in.read(text.data(), kMaxRewFileSize + 1);
-  if (in.bad()) {
-    Error(path + ": cannot read: " + std::strerror(errno));
-    return false;
-  }
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(r.size));
   if (static_cast<std::streamsize>(text.size()) > kMaxRewFileSize) {
     Error(path + ": more than 1 MiB; not a REW filter settings export");
     return false;
@@ -161,7 +145,7 @@ std::optional<int> ParseFilterType(const std::string& text) {
   return std::nullopt;
 }
 
-int EqShowCommand(const std::string& path, const std::string& kindText, bool json) {
+Exit EqShowCommand(const std::string& path, const std::string& kindText, bool json) {
   int kind = 0;
   if (!KindArg(kindText, kind)) return kBadUsage;
   SettingsFile file;
@@ -180,10 +164,9 @@ int EqShowCommand(const std::string& path, const std::string& kindText, bool jso
                        {"gain", JsonNum(std::round(s->gain * 10.0) / 10.0)},
                        {"q", JsonNum(std::round(s->q * 1000.0) / 1000.0)}});
     }
-    std::cout << nlohmann::json{{"kind", kind},
-                                {"name", core::params::EqKindName(kind)},
-                                {"bands", std::move(bands)}}
-                     .dump(2)
+    std::cout << JsonText({{"kind", kind},
+                           {"name", core::params::EqKindName(kind)},
+                           {"bands", std::move(bands)}})
               << "\n";
   } else {
     std::cout << KindTitle(kind) << " (" << core::params::EqPlainBandCount(kind)
@@ -196,7 +179,7 @@ int EqShowCommand(const std::string& path, const std::string& kindText, bool jso
   return std::cout.good() ? kDone : kFailed;
 }
 
-int EqSetCommand(const EqTarget& target, const EqBandArgs& args) {
+Exit EqSetCommand(const EqTarget& target, const EqBandArgs& args) {
   using namespace core::params;
   int kind = 0;
   if (!KindArg(args.kind, kind)) return kBadUsage;
@@ -207,7 +190,7 @@ int EqSetCommand(const EqTarget& target, const EqBandArgs& args) {
   }
   const auto type = ParseFilterType(args.type);
   if (!type) {
-    Error("unknown filter type '" + args.type + "'; use 0..21 or OFF, PEQ, LP, HP, LS, HS");
+    Error("unknown filter type '" + Shown(args.type) + "'; use 0..21 or OFF, PEQ, LP, HP, LS, HS");
     return kBadUsage;
   }
   const UserBandCheck check = CheckUserBand(*type, args.frequency, args.gain, args.q);
@@ -226,8 +209,8 @@ int EqSetCommand(const EqTarget& target, const EqBandArgs& args) {
   return Apply(target, kind, {BandWrite{args.band, check.band}});
 }
 
-int EqImportCommand(const EqTarget& target, const std::string& kindText,
-                    const std::string& rewFile, bool keep) {
+Exit EqImportCommand(const EqTarget& target, const std::string& kindText,
+                     const std::string& rewFile, bool keep) {
   using namespace core::params;
   int kind = 0;
   if (!KindArg(kindText, kind)) return kBadUsage;
@@ -235,7 +218,7 @@ int EqImportCommand(const EqTarget& target, const std::string& kindText,
   if (!ReadText(rewFile, text)) return kFailed;
   const RewParseResult parsed = ParseRewFilters(text);
   if (!parsed.Ok()) {
-    Error(rewFile + ": " + parsed.error + "; nothing was sent");
+    Error(rewFile + ": " + Shown(parsed.error) + "; nothing was sent");
     return kFailed;
   }
   // A file without a single filter line is not an export; flattening the
@@ -246,7 +229,7 @@ int EqImportCommand(const EqTarget& target, const std::string& kindText,
   }
   const RewImportPlan plan = PlanRewImport(parsed.filters, kind);
   if (!plan.Ok()) {
-    Error(rewFile + ": " + plan.error + "; nothing was sent");
+    Error(rewFile + ": " + Shown(plan.error) + "; nothing was sent");
     return kFailed;
   }
   std::vector<BandWrite> writes;

@@ -35,12 +35,12 @@ struct EqBandArgs {
 
 // Each returns an exit code (0 done, 1 refused or failed, 2 bad usage) and
 // prints its errors on stderr.
-int EqShowCommand(const std::string& file, const std::string& kind, bool json);
-int EqSetCommand(const EqTarget& target, const EqBandArgs& args);
+Exit EqShowCommand(const std::string& file, const std::string& kind, bool json);
+Exit EqSetCommand(const EqTarget& target, const EqBandArgs& args);
 // Sends the filters of a REW filter-settings export to the user bands of
 // `kind` in order; the bands after them become flat unless `keep`. Nothing
 // is sent or written when any filter is refused.
-int EqImportCommand(const EqTarget& target, const std::string& kind, const std::string& rewFile,
-                    bool keep);
+Exit EqImportCommand(const EqTarget& target, const std::string& kind, const std::string& rewFile,
+                     bool keep);
 
 }  // namespace cli

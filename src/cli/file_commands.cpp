@@ -7,20 +7,21 @@
 #include "cli/messages.h"
 #include "cli/net_commands.h"
 #include "cli/param_value.h"
+#include "cli/safe_text.h"
 #include "cli/settings_file.h"
 #include "core/link/link.h"
 #include "core/params/param_model.h"
 
 namespace cli {
-int DiffCommand(const std::string& a, const std::string& b, bool json) {
+Exit DiffCommand(const std::string& a, const std::string& b, bool json) {
   SettingsFile fa, fb;
   if (!ReadSettingsFile(a, fa) || !ReadSettingsFile(b, fb)) return kBadUsage;
   const std::vector<Difference> differences = DiffSettings(fa, fb);
   if (json) {
     nlohmann::json doc = DiffJson(differences);
-    doc["a"] = a;
-    doc["b"] = b;
-    std::cout << doc.dump(2) << "\n";
+    doc["a"] = ValidUtf8(a);
+    doc["b"] = ValidUtf8(b);
+    std::cout << JsonText(doc) << "\n";
   } else {
     std::cout << DiffText(differences);
   }
@@ -28,8 +29,8 @@ int DiffCommand(const std::string& a, const std::string& b, bool json) {
   return differences.empty() ? kDone : kFailed;
 }
 
-int SetFileCommand(const std::string& file, const std::string& output, int module, int param,
-                   const std::string& text) {
+Exit SetFileCommand(const std::string& file, const std::string& output, int module, int param,
+                    const std::string& text) {
   core::params::ParamValue value;
   std::string error;
   if (!ParseParamValue(module, param, text, value, error)) {
@@ -48,7 +49,7 @@ int SetFileCommand(const std::string& file, const std::string& output, int modul
   model.SetParam(module, param, value);
   settings.image = model.Image();
   if (!WriteSettingsFile(output.empty() ? file : output, settings)) return kFailed;
-  std::cout << DescribeSetting(module, param, model.Mirror(module, param)) << "\n";
+  std::cout << DescribeSetting(module, param, value) << "\n";
   return kDone;
 }
 

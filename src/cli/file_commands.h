@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cli/exit_code.h"
+
 namespace cli {
 
 // Verbs on settings files, without a processor. Each returns an exit code
@@ -9,12 +11,12 @@ namespace cli {
 
 // Prints what differs between two device images or mode files. 0 when
 // they are equal, 1 when they differ, 2 when a file cannot be read.
-int DiffCommand(const std::string& a, const std::string& b, bool json);
+Exit DiffCommand(const std::string& a, const std::string& b, bool json);
 
-// Sets one parameter, in its user unit, in an image or mode file: `file`
-// itself, or `output` when that is given. The rest of the file, its
-// identity header included, stays byte for byte.
-int SetFileCommand(const std::string& file, const std::string& output, int module, int param,
-                   const std::string& value);
+// Sets one parameter, in its user unit and within its range, in an image or
+// mode file: `file` itself, or `output` when that is given. The rest of the
+// file, its identity header included, stays byte for byte.
+Exit SetFileCommand(const std::string& file, const std::string& output, int module, int param,
+                    const std::string& value);
 
 }  // namespace cli

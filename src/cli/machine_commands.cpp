@@ -6,6 +6,7 @@
 
 #include "cli/connection.h"
 #include "cli/messages.h"
+#include "cli/safe_text.h"
 #include "core/link/machine_settings.h"
 #include "core/session.h"
 
@@ -218,26 +219,27 @@ bool ReadSettings(Connection& c) {
   if (!c.Identify()) return false;
   c.session().RequestMachineSettings();
   if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    return c.Failed("reading the machine settings");
+    c.ExplainFailure("reading the machine settings");
+    return false;
   }
   return true;
 }
 
 }  // namespace
 
-int SettingsShowCommand(const HostPort& host, bool json) {
+Exit SettingsShowCommand(const HostPort& host, bool json) {
   Connection c(host);
   if (!ReadSettings(c)) return kFailed;
   const MachineSettings s = c.session().Records().DeviceSettings();
   if (json) {
-    std::cout << MachineSettingsJson(s).dump(2) << "\n";
+    std::cout << JsonText(MachineSettingsJson(s)) << "\n";
   } else {
     std::cout << MachineSettingsText(s);
   }
   return std::cout.good() ? kDone : kFailed;
 }
 
-int SettingsSetCommand(const HostPort& host, const std::string& name, const std::string& value) {
+Exit SettingsSetCommand(const HostPort& host, const std::string& name, const std::string& value) {
   // Bad names and values are refused before anything is connected.
   {
     MachineSettings probe{};
@@ -257,7 +259,7 @@ int SettingsSetCommand(const HostPort& host, const std::string& name, const std:
   if (!note.empty()) std::cerr << "dsptunectl: " << note << "\n";
   const MachineSettings sent = c.session().ApplyMachineSettings();
   if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    return c.Failed("applying the machine settings"), kFailed;
+    return c.Failed("applying the machine settings");
   }
   std::cout << MachineSettingsText(sent);
   return std::cout.good() ? kDone : kFailed;

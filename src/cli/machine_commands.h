@@ -32,7 +32,7 @@ std::string MachineSettingsText(const core::link::MachineSettings& settings);
 nlohmann::json MachineSettingsJson(const core::link::MachineSettings& settings);
 
 // Exit codes as the other verbs: 0 done, 1 failed, 2 bad usage.
-int SettingsShowCommand(const HostPort& host, bool json);
-int SettingsSetCommand(const HostPort& host, const std::string& name, const std::string& value);
+Exit SettingsShowCommand(const HostPort& host, bool json);
+Exit SettingsSetCommand(const HostPort& host, const std::string& name, const std::string& value);
 
 }  // namespace cli

@@ -5,23 +5,27 @@
 
 #include "cli/align_command.h"
 #include "cli/dump.h"
-#include "cli/settings_file.h"
 #include "cli/eq_commands.h"
 #include "cli/file_commands.h"
 #include "cli/machine_commands.h"
+#include "cli/messages.h"
 #include "cli/net_commands.h"
+#include "cli/param_value.h"
 #include "cli/plug_commands.h"
+#include "cli/safe_text.h"
+#include "cli/settings_file.h"
 #include "core/params/device_image.h"
 #include "core/presets/file_io.h"
 #include "core/session.h"
 
 namespace {
 
+using cli::Exit;
 using cli::kBadUsage;
 using cli::kDone;
 using cli::kFailed;
 
-int WriteDefaults(const std::string& path) {
+Exit WriteDefaults(const std::string& path) {
   core::params::DeviceImage image{};
   core::params::BuildDefaultImage(image);
   const core::presets::FileResult r = core::presets::WriteFileSafely(path, image);
@@ -33,14 +37,14 @@ int WriteDefaults(const std::string& path) {
   return kDone;
 }
 
-int Dump(const std::string& path, bool json) {
+Exit Dump(const std::string& path, bool json) {
   cli::SettingsFile file;
   if (!cli::ReadSettingsFile(path, file)) return kFailed;
   core::Session session;
   session.Params().SetImage(file.image);
   session.Params().DecodeImage();
   if (json) {
-    std::cout << cli::DumpJson(session, file.header).dump(2) << "\n";
+    std::cout << cli::JsonText(cli::DumpJson(session, file.header)) << "\n";
   } else {
     std::cout << cli::DumpText(session, file.header);
   }
@@ -57,7 +61,8 @@ void AddHost(CLI::App* verb, std::string& host, bool& usb) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The verb named on the command line, run.
+Exit Run(int argc, char** argv) {
   CLI::App app{"dsptunectl - back up, restore and inspect the settings of a dsptuner processor"};
   app.require_subcommand(1);
 
@@ -109,10 +114,12 @@ int main(int argc, char** argv) {
   write->add_flag("--no-store", writeOptions.noStore, "Store into no device mode")
       ->excludes(slotOption);
 
-  int setModule = 0, setParam = 0;
-  std::string setValue, setFile, setOut;
+  std::string setFile, setOut;
   auto* set = app.add_subcommand(
-      "set", "Set one parameter, in its user unit (percent, ms, ...), on a processor or in a file");
+      "set",
+      "Set one parameter, in its user unit (percent, ms, ...) and within its range, on a processor "
+      "or in a file: NAME VALUE (mic-volume 40) or MODULE PARAM VALUE (1 14 40); dsptunectl params "
+      "lists the names, numbers and ranges. Prints the value as the processor will give it back");
   auto* setHost = set->add_option("--host", host, kHostHelp);
   auto* setUsb = set->add_flag("--usb", usb, "The processor plugged in by USB")->excludes(setHost);
   auto* setFileOption =
@@ -121,9 +128,20 @@ int main(int argc, char** argv) {
           ->excludes(setUsb);
   set->add_option("-o,--output", setOut, "With --file: write the result here, not over the file")
       ->needs(setFileOption);
-  set->add_option("module", setModule, "Module number (1 mic ... 14 loudness)")->required();
-  set->add_option("param", setParam, "Parameter number within the module")->required();
-  set->add_option("value", setValue, "The value")->required()->allow_extra_args(false);
+  // Three words or two: MODULE PARAM VALUE, or NAME VALUE.
+  std::string setWords[3];
+  set->add_option("name-or-module", setWords[0],
+                  "Parameter name, or module number (1 mic ... 14 loudness)")
+      ->required();
+  set->add_option("param-or-value", setWords[1],
+                  "Parameter number within the module, or the value after a name ('--' before a "
+                  "negative value)")
+      ->required();
+  set->add_option("value", setWords[2], "The value after a module and parameter number")
+      ->allow_extra_args(false);
+
+  auto* params = app.add_subcommand(
+      "params", "List the parameters set takes: name, module and parameter number, unit, range");
 
   std::string modeAction;
   int modeSlot = 0;
@@ -157,12 +175,16 @@ int main(int argc, char** argv) {
   auto* remoteRead = remote->add_subcommand(
       "read", "Save a network processor's remote-key table into a remote data file");
   AddHost(remoteRead, host, usb);
-  remoteRead->add_option("-o,--output", remoteOut,
-                         "Remote data file to write (30 bytes; the extension becomes .remo)")
+  remoteRead
+      ->add_option("-o,--output", remoteOut,
+                   "Remote data file to write (30 bytes), under exactly this name; the "
+                   "window names them NAME.remo")
       ->required();
   auto* remoteApply =
       remote->add_subcommand("apply", "Send the keys of a remote data file to a network processor");
-  remoteApply->add_option("file", remoteFile, "Remote data file (read as NAME.remo)")->required();
+  remoteApply
+      ->add_option("file", remoteFile, "Remote data file (30 bytes), read under exactly this name")
+      ->required();
   AddHost(remoteApply, host, usb);
 
   auto* plugs = app.add_subcommand("plugs", "The smart plugs of a processor's plug controller");
@@ -268,8 +290,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? kDone : kBadUsage;
+    return app.exit(e) == 0 ? kDone : kBadUsage;
   }
 
   if (*defaults) return WriteDefaults(defaultsOut);
@@ -281,6 +302,21 @@ int main(int argc, char** argv) {
   if (*eqSet && *eqSetMode) return cli::EqSetCommand({{}, eqFile}, eqBand);
   if (*eqImport && *eqImportMode) return cli::EqImportCommand({{}, eqFile}, eqKind, rewFile, eqKeep);
   if (*align && *alignMode) return cli::AlignCommand({{}, eqFile}, alignDistances, alignOut);
+  if (*params) {
+    std::cout << cli::ParamsListing();
+    return std::cout.good() ? kDone : kFailed;
+  }
+  int setModule = 0, setParam = 0;
+  std::string setValue;
+  if (*set) {
+    std::string error;
+    std::vector<std::string> words(std::begin(setWords), std::end(setWords));
+    if (set->get_option("value")->count() == 0) words.pop_back();
+    if (!cli::ParseSetArgs(words, setModule, setParam, setValue, error)) {
+      cli::Error(error);
+      return kBadUsage;
+    }
+  }
   if (*set && *setFileOption) {
     return cli::SetFileCommand(setFile, setOut, setModule, setParam, setValue);
   }
@@ -319,4 +355,8 @@ int main(int argc, char** argv) {
   if (*plugsBackup) return cli::PlugsBackupCommand(target, plugsFile);
   if (*plugsRestore) return cli::PlugsRestoreCommand(target, plugsFile);
   return kBadUsage;
+}
+
+int main(int argc, char** argv) {
+  return cli::ExitStatus(Run(argc, argv));
 }

@@ -1,18 +1,29 @@
 #include "cli/messages.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
+#include "cli/safe_text.h"
 #include "core/link/device_records.h"
 
 namespace cli {
 
-void Error(const std::string& text) { std::cerr << "dsptunectl: " << text << "\n"; }
+// Whatever a message quotes, it reaches the terminal as text: control
+// characters escaped, ill-formed bytes replaced.
+void Error(const std::string& text) {
+  std::cerr << "dsptunectl: " << Shown(text, 0) << "\n";
+}
 
 std::string FileError(const core::presets::FileResult& r) {
   using Code = core::presets::FileResult::Code;
   switch (r.code) {
-    case Code::OpenFailed: return r.path + ": cannot open: " + std::strerror(r.error);
+    case Code::OpenFailed:
+      if (r.notRegularFile) {
+        return r.path + ": not a regular file" + (r.error == EISDIR ? " (a folder)" : "") +
+               "; only files are read";
+      }
+      return r.path + ": cannot open: " + std::strerror(r.error);
     case Code::WriteFailed:
       return r.path + ": cannot write (error " + std::to_string(r.error) + ": " +
              std::strerror(r.error) + "); is it write protected?";

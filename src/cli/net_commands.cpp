@@ -1,14 +1,17 @@
 #include "cli/net_commands.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "cli/connection.h"
 #include "cli/format.h"
 #include "cli/param_value.h"
+#include "cli/safe_text.h"
 #include "core/params/param_table.h"
 #include "core/presets/mode_file.h"
 #include "core/presets/remote_file.h"
@@ -38,7 +41,7 @@ bool ParseHostPort(const std::string& text, HostPort& out, std::string& error) {
   return true;
 }
 
-int InfoCommand(const HostPort& host, bool json) {
+Exit InfoCommand(const HostPort& host, bool json) {
   Connection c(host);
   if (!c.Connect()) return kFailed;
   if (!c.Identify()) return kFailed;
@@ -47,25 +50,26 @@ int InfoCommand(const HostPort& host, bool json) {
   const std::string boardHex = Hex(board);
   const int mode = c.session().Records().CurrentMode();
   if (json) {
-    std::cout << nlohmann::json{{"host", c.Where()},
-                                {"model", id.ModelName()},
-                                {"protocol", id.ProtocolVersion()},
-                                {"mcuVersion", id.McuVersion()},
-                                {"dspVersion", id.DspVersion()},
-                                {"mode", mode + 1},
-                                {"board", board}}
-                     .dump(2)
+    const ShownName model = NameShown(id.ModelName());
+    std::cout << JsonText({{"host", ValidUtf8(c.Where())},
+                           {"model", model.text},
+                           {"modelNameValid", model.valid},
+                           {"protocol", id.ProtocolVersion()},
+                           {"mcuVersion", ValidUtf8(id.McuVersion())},
+                           {"dspVersion", ValidUtf8(id.DspVersion())},
+                           {"mode", mode + 1},
+                           {"board", board}})
               << "\n";
   } else {
-    std::cout << "host      " << c.Where() << "\nmodel     " << id.ModelName() << "\nprotocol  "
-              << id.ProtocolVersion() << "\nMCU       " << id.McuVersion() << "\nDSP       "
-              << id.DspVersion() << "\nmode      M" << mode + 1 << "\nboard     " << boardHex
-              << "\n";
+    std::cout << "host      " << c.Where() << "\nmodel     " << NameText(id.ModelName())
+              << "\nprotocol  " << id.ProtocolVersion() << "\nMCU       " << Shown(id.McuVersion())
+              << "\nDSP       " << Shown(id.DspVersion()) << "\nmode      M" << mode + 1
+              << "\nboard     " << boardHex << "\n";
   }
   return kDone;
 }
 
-int ReadCommand(const HostPort& host, const std::string& path) {
+Exit ReadCommand(const HostPort& host, const std::string& path) {
   Connection c(host);
   if (!ReadEverything(c)) return kFailed;
   const auto saved = core::presets::SaveModeFileAsRead(c.session(), path);
@@ -73,12 +77,12 @@ int ReadCommand(const HostPort& host, const std::string& path) {
     Error(FileError(saved));
     return kFailed;
   }
-  std::cerr << "saved " << c.session().Records().Identity().ModelName() << " M"
+  std::cerr << "saved " << NameText(c.session().Records().Identity().ModelName()) << " M"
             << c.session().Records().CurrentMode() + 1 << " to " << path << "\n";
   return kDone;
 }
 
-int WriteCommand(const HostPort& host, const std::string& path, const WriteOptions& options) {
+Exit WriteCommand(const HostPort& host, const std::string& path, const WriteOptions& options) {
   const int slot = options.noStore        ? core::presets::kNoModeSlot
                    : options.slot != 0    ? options.slot - 1
                                           : core::presets::ModeSlotFromFileName(path);
@@ -113,7 +117,7 @@ int WriteCommand(const HostPort& host, const std::string& path, const WriteOptio
   return kDone;
 }
 
-int SetCommand(const HostPort& host, int module, int param, const std::string& text) {
+Exit SetCommand(const HostPort& host, int module, int param, const std::string& text) {
   core::params::ParamValue value;
   std::string error;
   if (!ParseParamValue(module, param, text, value, error)) {
@@ -124,12 +128,12 @@ int SetCommand(const HostPort& host, int module, int param, const std::string& t
   if (!c.Connect()) return kFailed;
   if (!c.Identify()) return kFailed;
   c.session().Params().SetParam(module, param, value);
-  if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("set"), kFailed;
-  std::cout << DescribeSetting(module, param, c.session().Params().Mirror(module, param)) << "\n";
+  if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("set");
+  std::cout << DescribeSetting(module, param, value) << "\n";
   return kDone;
 }
 
-int ModeCommand(const HostPort& host, const std::string& action, int slot) {
+Exit ModeCommand(const HostPort& host, const std::string& action, int slot) {
   if (slot < 1 || slot > 4) {
     Error("mode slot must be 1..4 (M1..M4)");
     return kBadUsage;
@@ -140,40 +144,49 @@ int ModeCommand(const HostPort& host, const std::string& action, int slot) {
   if (!c.Identify()) return kFailed;
   if (action == "store") {
     c.session().StoreMode(n);
-    if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("store"), kFailed;
+    if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("store");
     std::cout << "stored the current settings into M" << slot << "\n";
     return kDone;
   }
   // Loading: the processor answers and the answer starts a read-all.
   c.session().LoadMode(n);
-  if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("load"), kFailed;
+  if (!c.session().AwaitLastAnswer(kAnswerWait)) return c.Failed("load");
   if (!c.WaitSyncDone(std::chrono::minutes(3)) || !c.session().IsOpen()) {
-    return c.Failed("read after load"), kFailed;
+    return c.Failed("read after load");
   }
   std::cout << "loaded M" << c.session().Records().CurrentMode() + 1 << "\n";
   return kDone;
 }
 
-int RemoteReadCommand(const HostPort& host, const std::string& path) {
+Exit RemoteReadCommand(const HostPort& host, const std::string& path) {
   Connection c(host);
   if (!ReadEverything(c)) return kFailed;
-  const auto saved = core::presets::SaveRemoteFile(path, c.session().Records().RemoteKeys());
+  // Written under the name given, whatever its extension.
+  const auto saved = core::presets::WriteFileSafely(path, c.session().Records().RemoteKeys());
   if (!saved) {
     Error(FileError(saved));
     return kFailed;
   }
-  std::cerr << "saved the remote keys of " << c.session().Records().Identity().ModelName()
+  std::cerr << "saved the remote keys of " << NameText(c.session().Records().Identity().ModelName())
             << " to " << saved.path << "\n"
             << "note: the processor reports the codes of functions 1..15 only; functions 16..25"
                " are saved as not learnt\n";
   return kDone;
 }
 
-int RemoteApplyCommand(const HostPort& host, const std::string& path) {
+Exit RemoteApplyCommand(const HostPort& host, const std::string& path) {
+  // The file named is read, whatever its extension; a remote data file
+  // the name might have meant is only pointed at.
   core::link::RemoteKeyTable keys{};
-  const auto loaded = core::presets::LoadRemoteFile(path, keys);
+  const auto loaded = core::presets::ReadFilePrefix(path, keys);
   if (!loaded) {
-    Error(FileError(loaded));
+    std::string message = FileError(loaded);
+    const std::string remo = core::presets::RemoteFileName(path);
+    std::error_code ec;
+    if (loaded.error == ENOENT && remo != path && std::filesystem::exists(remo, ec)) {
+      message += " (did you mean " + remo + "?)";
+    }
+    Error(message);
     return kFailed;
   }
   // The rest of a short file's table would be zeros here: keys the
@@ -189,13 +202,13 @@ int RemoteApplyCommand(const HostPort& host, const std::string& path) {
   if (!c.Identify()) return kFailed;
   c.session().ApplyRemoteKeys(keys);
   if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    return c.Failed("apply"), kFailed;
+    return c.Failed("apply");
   }
   std::cerr << "applied " << loaded.path << " to " << c.Where() << "\n";
   return kDone;
 }
 
-int ScanCommand() {
+Exit ScanCommand() {
   auto backend = core::link::MakeHidapiBackend();
   const auto entries = backend->Enumerate(core::link::kUsbVendorId, core::link::kUsbProductId);
   if (entries.empty()) {
@@ -222,7 +235,7 @@ int ScanCommand() {
   return usable ? kDone : kFailed;
 }
 
-int UdevRulesCommand() {
+Exit UdevRulesCommand() {
   std::cout << core::link::UdevRuleText();
   return std::cout.good() ? kDone : kFailed;
 }

@@ -1,5 +1,7 @@
 #include "cli/plug_commands.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -7,6 +9,7 @@
 
 #include "cli/connection.h"
 #include "cli/messages.h"
+#include "cli/safe_text.h"
 #include "core/plugs/callback_ids.h"
 #include "core/presets/file_io.h"
 #include "core/presets/plug_memory_file.h"
@@ -28,14 +31,24 @@ const char* TypeName(std::uint8_t type) {
   }
 }
 
+// A plug's name from plug memory, as JSON takes it and as a line shows it.
+std::string JsonName(const PlugStore& store, int node) {
+  return ValidUtf8(Utf8FromUtf16(store.Record(node).Name()));
+}
 std::string Name(const PlugStore& store, int node) {
-  return Utf8FromUtf16(store.Record(node).Name());
+  return Shown(Utf8FromUtf16(store.Record(node).Name()));
 }
 
-// Connects and reads the node list; false (with the reason printed) when
-// the link or the plug controller fails.
+// Connects and identifies the processor; false (with the reason printed)
+// when the link fails or the processor speaks another protocol.
+bool ConnectAndIdentify(Connection& c) {
+  return c.Connect() && c.Identify();
+}
+
+// Connects, identifies and reads the node list; false (with the reason
+// printed) when the link or the plug controller fails.
 bool ConnectPlugs(Connection& c) {
-  if (!c.Connect()) return false;
+  if (!ConnectAndIdentify(c)) return false;
   if (!c.session().Plugs().GetNodeList() || !c.session().PlugStore().Present(kControllerNode)) {
     Error(c.Where() + ": the plug controller does not answer");
     return false;
@@ -44,8 +57,9 @@ bool ConnectPlugs(Connection& c) {
 }
 
 bool ReadPlugData(Connection& c) {
-  if (!c.session().Plugs().ReadAllPlugData()) return c.Failed("plug memory");
-  return true;
+  if (c.session().Plugs().ReadAllPlugData()) return true;
+  c.ExplainFailure(c.session().Plugs().LastTransferFailure());
+  return false;
 }
 
 std::string ValueText(std::uint8_t value) {
@@ -59,7 +73,7 @@ std::string ValueText(std::uint8_t value) {
 
 }  // namespace
 
-int PlugsListCommand(const HostPort& host, bool json) {
+Exit PlugsListCommand(const HostPort& host, bool json) {
   Connection c(host);
   if (!ConnectPlugs(c) || !ReadPlugData(c)) return kFailed;
   const PlugStore& store = c.session().PlugStore();
@@ -69,17 +83,17 @@ int PlugsListCommand(const HostPort& host, bool json) {
     if (json) {
       list.push_back({{"node", node},
                       {"type", TypeName(r.Type())},
-                      {"name", Name(store, node)},
+                      {"name", JsonName(store, node)},
                       {"value", store.Node(node).value}});
     } else {
       std::cout << node << "\t" << TypeName(r.Type()) << "\t" << Name(store, node) << "\n";
     }
   }
-  if (json) std::cout << list.dump(2) << "\n";
+  if (json) std::cout << JsonText(list) << "\n";
   return std::cout.good() ? kDone : kFailed;
 }
 
-int PlugsSetCommand(const HostPort& host, int node, int value) {
+Exit PlugsSetCommand(const HostPort& host, int node, int value) {
   Connection c(host);
   if (!ConnectPlugs(c)) return kFailed;
   if (!c.session().PlugStore().Present(node)) {
@@ -106,7 +120,7 @@ int PlugsSetCommand(const HostPort& host, int node, int value) {
   return kDone;
 }
 
-int PlugsSceneShowCommand(const HostPort& host, int scene) {
+Exit PlugsSceneShowCommand(const HostPort& host, int scene) {
   Connection c(host);
   if (!ConnectPlugs(c) || !ReadPlugData(c)) return kFailed;
   const PlugStore& store = c.session().PlugStore();
@@ -127,7 +141,7 @@ int PlugsSceneShowCommand(const HostPort& host, int scene) {
   return std::cout.good() ? kDone : kFailed;
 }
 
-int PlugsSceneRunCommand(const HostPort& host, int scene) {
+Exit PlugsSceneRunCommand(const HostPort& host, int scene) {
   Connection c(host);
   if (!ConnectPlugs(c) || !ReadPlugData(c)) return kFailed;
   const auto result = c.session().Plugs().RunScene(scene - 1);
@@ -137,10 +151,13 @@ int PlugsSceneRunCommand(const HostPort& host, int scene) {
   return result.acknowledged == result.nodeSteps ? kDone : kFailed;
 }
 
-int PlugsBackupCommand(const HostPort& host, const std::string& path) {
+Exit PlugsBackupCommand(const HostPort& host, const std::string& path) {
   Connection c(host);
-  if (!c.Connect()) return kFailed;
-  if (!c.session().Plugs().ReadWholeMemory()) return c.Failed("plug memory");
+  if (!ConnectAndIdentify(c)) return kFailed;
+  c.WatchTransfer("plug memory read");
+  if (!c.session().Plugs().ReadWholeMemory()) {
+    return c.Failed(c.session().Plugs().LastTransferFailure());
+  }
   const PlugMemory memory = c.session().PlugStore().Memory();
   const auto r = core::presets::WriteFileSafely(path, memory);
   if (!r) {
@@ -150,7 +167,7 @@ int PlugsBackupCommand(const HostPort& host, const std::string& path) {
   return kDone;
 }
 
-int PlugsRestoreCommand(const HostPort& host, const std::string& path) {
+Exit PlugsRestoreCommand(const HostPort& host, const std::string& path) {
   PlugMemory memory{};
   const auto r = core::presets::LoadPlugMemoryFile(path, memory);
   if (r.code == core::presets::PlugMemoryFileResult::Code::WrongSize) {
@@ -158,14 +175,19 @@ int PlugsRestoreCommand(const HostPort& host, const std::string& path) {
     return kFailed;
   }
   if (!r) {
-    Error(path + ": cannot read: " + std::strerror(r.error));
+    Error(FileError(r.file));
     return kFailed;
   }
   Connection c(host);
-  if (!c.Connect()) return kFailed;
-  if (!c.session().Plugs().WriteWholeMemory(memory)) return c.Failed("plug memory write");
+  if (!ConnectAndIdentify(c)) return kFailed;
+  c.WatchTransfer("plug memory");
+  if (!c.session().Plugs().WriteWholeMemory(memory)) {
+    return c.Failed(c.session().Plugs().LastTransferFailure());
+  }
   c.session().PlugStore().SetMemory(PlugMemory{});
-  if (!c.session().Plugs().ReadWholeMemory()) return c.Failed("plug memory read-back");
+  if (!c.session().Plugs().ReadWholeMemory()) {
+    return c.Failed(c.session().Plugs().LastTransferFailure());
+  }
   if (c.session().PlugStore().Memory() != memory) {
     Error(c.Where() + ": the plug memory read back differs from " + path);
     return kFailed;

@@ -21,7 +21,7 @@ bool LoadSettingsFile(const std::string& path, DeviceImage& image,
   std::array<std::uint8_t, kModeFile + 1> bytes{};
   const core::presets::FileResult r = core::presets::ReadFilePrefix(path, bytes);
   if (!r) {
-    error = path + ": cannot open: " + std::strerror(r.error);
+    error = FileError(r);
     return false;
   }
   if (r.size == kImageSize) {

@@ -1,12 +1,15 @@
 // Runs the dsptunectl binary as a user would and checks what it prints,
 // writes and returns.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,10 +316,13 @@ TEST_F(Cli, SetEditsOneParameterOfAFileAndKeepsEveryOtherByte) {
   const Case cases[] = {
       {"mode", 1, 14, "75", 1495, 0x3F400002, "Mic(1) 14 mic master volume = 75 %"},
       {"img", 1, 14, "75", 1495, 0x3F400002, "Mic(1) 14 mic master volume = 75 %"},
-      {"mode", 1, 14, "150", 1495, 0x3F800001, "Mic(1) 14 mic master volume = 100 %"},  // clamped
-      {"mode", 2, 11, "100.5", 1759, 4824, "Echo(2) 11 echo A time = 100.500000 ms"},
-      {"mode", 2, 11, "-5", 1759, 0, "Echo(2) 11 echo A time = 0.000000 ms"},  // no negative time
-      {"mode", 4, 23, "300", 2014, 0xFF, "Music(4) 23 music input source, 0..13 = 255"},
+      {"mode", 2, 11, "200.5", 1759, 9624, "Echo(2) 11 echo A time = 200.5 ms"},
+      {"mode", 4, 23, "13", 2014, 0x0D, "Music(4) 23 music input source, 0..13 = 13"},
+      // Printed as the processor will give it back: -100 % reads back as
+      // -99, 2.01 ms is 96 samples, that is 2 ms.
+      {"img", 5, 25, "-100", 2207, 0xBF7FFFFE,
+       "Output1(5) 25 phase: +100 normal, -100 inverted = -99 %"},
+      {"mode", 5, 18, "2.01", 2158, 96, "Output1(5) 18 channel delay = 2 ms"},
   };
   for (const Case& c : cases) {
     const ModeFile original;
@@ -354,12 +360,20 @@ TEST_F(Cli, SetOnAFileRefusesBadInputAndLeavesTheFile) {
   };
   const std::string f = "--file " + Q(file) + " ";
   const Case cases[] = {
-      {f + "1 44 1", 2},            // a block of words
-      {f + "5 0 1", 2},             // not in the table
+      {f + "1 44 1", 2},  // a block of words
+      {f + "5 0 1", 2},   // not in the table
       {f + "1 14 loud", 2},
-      {f + "1 14 7.5", 2},          // percent is a whole number
+      {f + "1 14 7.5", 2},  // percent is a whole number
       {f + "14 0 nan", 2},
       {f + "14 0 inf", 2},
+      {f + "-- 1 14 -5", 2},  // below the range
+      {f + "1 14 150", 2},    // above it
+      {f + "2 11 -5", 2},     // no negative time
+      {f + "4 23 300", 2},
+      {f + "mic-volume 100", 2},  // the mic master volume ends at 99
+      {f + "no-such-name 3", 2},
+      {f + "5 25 50", 2},  // the phase is -100 or 100
+      {f + "1 15 1", 2},   // mic on is 0 or 100
       {f + "--host 127.0.0.1 1 14 5", 2},
       {"-o " + Q(dir / "x.mode") + " --host 127.0.0.1 1 14 5", 2},
       {"1 14 5", 2},
@@ -377,10 +391,201 @@ TEST_F(Cli, SetOnAFileRefusesBadInputAndLeavesTheFile) {
   EXPECT_FALSE(fs::exists(dir / "x.mode"));
 }
 
+TEST_F(Cli, SetTakesNamesAndRefusesWhatIsOutsideTheRangeSayingIt) {
+  const ModeFile original;
+  const Bytes bytes = original.FileBytes();
+  const fs::path file = dir / "room.mode";
+  WriteFile(file, bytes);
+  const Result named = Run("set --file " + Q(file) + " mic-volume 75");
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out, "Mic(1) 14 mic master volume = 75 %\n");
+  Bytes expected = bytes;
+  core::params::StoreBe32(expected.data() + 60 + 1495, 0x3F400002);
+  EXPECT_EQ(Slurp(file), std::string(expected.begin(), expected.end()));
+
+  WriteFile(file, bytes);
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1 14 150", "takes 0..99 %"},
+      {"-- mic-volume -5", "takes 0..99 %"},
+      {"5 18 500", "takes 1.4..100 ms"},
+      {"ch1-delay 1", "takes 1.4..100 ms"},
+      {"2 11 100", "takes 160..260 ms"},
+      {"5 25 0", "takes -100 or 100"},
+      {"14 0 20000", "takes 70..450 Hz"},
+      {"4 23 14", "takes 0..13"},
+      {"mic-volum 5", "no parameter named 'mic-volum'"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run("set --file " + Q(file) + " " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  EXPECT_EQ(Slurp(file), std::string(bytes.begin(), bytes.end()));
+}
+
+// Every name `params` lists is taken by `set`, with its range's ends, and
+// the rows are the table's scalar parameters, each once.
+TEST_F(Cli, ParamsListsEveryScalarParameterByNameWithItsRange) {
+  const Result r = Run("params");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\nmic-volume              1  14  %    0..99         mic master volume\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nch8-delay              12  18  ms   1.4..100      channel delay\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\nch3-phase               7  25  %    -100 or 100   "), std::string::npos);
+
+  std::size_t scalarRows = 0;
+  for (const auto& e : core::params::kParamTable) scalarRows += e.HasMirror() && e.HasSlot();
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  std::set<std::string> names;
+  std::set<std::pair<int, int>> pairs;
+  const fs::path file = dir / "room.img";
+  WriteFile(file, ModeFile().ImageBytes());
+  std::string args;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string name, unit, range;
+    int module = 0, param = 0;
+    fields >> name >> module >> param;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_TRUE(pairs.insert({module, param}).second) << line;
+    ASSERT_NE(core::params::FindParam(module, param), nullptr) << line;
+    const auto* e = core::params::FindParam(module, param);
+    if (*e->unit) fields >> unit;
+    EXPECT_EQ(unit, e->unit) << line;
+    fields >> range;
+    const auto dots = range.find("..");
+    const std::string low = dots == std::string::npos ? range : range.substr(0, dots);
+    const std::string high = dots == std::string::npos ? "" : range.substr(dots + 2);
+    for (const std::string& v : {low, high}) {
+      if (v.empty()) continue;
+      const Result set = Run("set --file " + Q(file) + " -- " + name + " " + v);
+      EXPECT_EQ(set.exitCode, 0) << line << ": " << set.err;
+    }
+  }
+  EXPECT_EQ(names.size(), scalarRows);
+}
+
+// Texts from a file's header are shown, never obeyed: bytes that are not
+// UTF-8 and control characters come out escaped in text and in JSON, and
+// a model name that is not text says so.
+TEST_F(Cli, HeaderTextsThatAreNotTextAreShownEscaped) {
+  ModeFile odd;
+  constexpr std::size_t kModel = core::link::DeviceIdentity::kModelOffset;
+  const std::string model = "\xFF\x1B[2JNR\x07";
+  std::copy(model.begin(), model.end(), odd.identity.bytes.begin() + kModel);
+  odd.identity.SetDspVersion("2016\xC3-11");
+  WriteFile(dir / "odd.mode", odd.FileBytes());
+  WriteFile(dir / "plain.mode", ModeFile().FileBytes());
+  const std::string escaped = "\\xFF\\x1B[2JNR\\x07";
+
+  const Result text = Run("dump " + Q(dir / "odd.mode"));
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("model    " + escaped + " (not text; shown escaped)\n"),
+            std::string::npos)
+      << text.out.substr(0, 200);
+  EXPECT_NE(text.out.find("DSP      2016\uFFFD-11\n"), std::string::npos);
+  EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(text.out.find('\x07'), std::string::npos);
+
+  const Result json = Run("dump --json " + Q(dir / "odd.mode"));
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["identity"]["model"], escaped);
+  EXPECT_EQ(doc["identity"]["modelNameValid"], false);
+  EXPECT_EQ(doc["identity"]["dspVersion"], "2016\uFFFD-11");
+  const Result plainJson = Run("dump --json " + Q(dir / "plain.mode"));
+  EXPECT_EQ(nlohmann::json::parse(plainJson.out)["identity"]["modelNameValid"], true);
+
+  const Result diff = Run("diff --json " + Q(dir / "plain.mode") + " " + Q(dir / "odd.mode"));
+  ASSERT_EQ(diff.exitCode, 1) << diff.err;
+  const auto d = nlohmann::json::parse(diff.out);
+  EXPECT_EQ(d["identity"][0], (nlohmann::json{{"field", "model"}, {"a", "NR620"}, {"b", escaped}}));
+  EXPECT_EQ(d["identity"][1]["b"], "2016\uFFFD-11");
+  const Result diffText = Run("diff " + Q(dir / "plain.mode") + " " + Q(dir / "odd.mode"));
+  EXPECT_NE(diffText.out.find("identity model: NR620 -> " + escaped + "\n"), std::string::npos)
+      << diffText.out;
+  EXPECT_EQ(diffText.out.find('\x1B'), std::string::npos);
+}
+
+// A file name that is not UTF-8 goes into JSON as text, not as an abort.
+TEST_F(Cli, DiffJsonTakesFileNamesThatAreNotUtf8) {
+  WriteFile(dir / "a\xE9.mode", ModeFile().FileBytes());
+  const Result r = Run("diff --json " + Q(dir / "a\xE9.mode") + " " + Q(dir / "a\xE9.mode"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["a"], (dir / "a\uFFFD.mode").string());
+}
+
+// A REW export's bytes are quoted in messages escaped and cut short.
+TEST_F(Cli, RewMessagesShowTheFilesBytesEscapedAndShort) {
+  const fs::path file = dir / "room.mode";
+  WriteFile(file, ModeFile().FileBytes());
+  std::ofstream(dir / "esc.txt") << "Filter 1: \x1B]2;owned\x07ON PK Fc 63 Hz Gain 1 dB Q 1\n";
+  const Result esc = Run("eq import --mode " + Q(file) + " CH1 " + Q(dir / "esc.txt"));
+  EXPECT_EQ(esc.exitCode, 1);
+  EXPECT_NE(esc.err.find("\\x1B]2;owned\\x07ON"), std::string::npos) << esc.err;
+  EXPECT_EQ(esc.err.find('\x1B'), std::string::npos);
+  EXPECT_EQ(esc.err.find('\x07'), std::string::npos);
+
+  std::ofstream(dir / "long.txt") << "Filter 1: " << std::string(900000, 'A') << " PK Fc 63 Hz\n";
+  const Result big = Run("eq import --mode " + Q(file) + " CH1 " + Q(dir / "long.txt"));
+  EXPECT_EQ(big.exitCode, 1);
+  EXPECT_LT(big.err.size(), 400u) << big.err.substr(0, 400);
+  EXPECT_NE(big.err.find("line 1: filter 1: expected ON or OFF, found 'AAAA"), std::string::npos)
+      << big.err.substr(0, 400);
+  EXPECT_NE(big.err.find("\u2026"), std::string::npos);
+}
+
+// Files are read only when they are regular files: a named pipe, a device
+// or a folder is refused at once, by name, instead of waiting forever.
+TEST_F(Cli, ReadersRefuseWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  const std::string good = Q(dir / "good.mode");
+  WriteFile(dir / "good.mode", ModeFile().FileBytes());
+  struct Case {
+    std::string args;
+    std::string path;
+    int exitCode;
+  };
+  const std::string pipe = (dir / "pipe").string(), folder = (dir / "folder").string();
+  const std::string nowhere = " --host 127.0.0.1:1";
+  const Case cases[] = {
+      {"dump " + Q(pipe), pipe, 1},
+      {"dump " + Q(folder), folder, 1},
+      {"dump /dev/zero", "/dev/zero", 1},
+      {"diff " + good + " " + Q(pipe), pipe, 2},
+      {"eq show " + Q(pipe) + " CH1", pipe, 1},
+      {"set --file " + Q(pipe) + " 1 14 5", pipe, 1},
+      {"eq import --mode " + good + " CH1 " + Q(pipe), pipe, 1},
+      {"eq import --mode " + Q(pipe) + " CH1 " + Q(dir / "rew.txt"), pipe, 1},
+      {"align --mode " + Q(pipe) + " 3 2", pipe, 1},
+      {"plugs restore " + Q(pipe) + nowhere, pipe, 1},
+      {"remote apply " + Q(pipe) + nowhere, pipe, 1},
+  };
+  std::ofstream(dir / "rew.txt") << "Filter 1: ON PK Fc 63 Hz Gain 1 dB Q 1\n";
+  for (const Case& c : cases) {
+    // A reader stuck on the pipe is ended by timeout (124).
+    const Result r = testcli::Run(std::string("timeout 10 ") + DSPTUNECTL_PATH, dir, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.path + ": not a regular file"), std::string::npos)
+        << c.args << ": " << r.err;
+  }
+}
+
 TEST_F(Cli, NewVerbsHaveHelpAndRefuseBadUsage) {
-  for (const char* verb : {"diff", "write", "set", "remote", "remote read", "remote apply", "eq",
-                           "eq show", "eq set", "eq import", "settings", "settings show",
-                           "settings set"}) {
+  for (const char* verb :
+       {"diff", "write", "set", "params", "remote", "remote read", "remote apply", "eq", "eq show",
+        "eq set", "eq import", "settings", "settings show", "settings set"}) {
     const Result help = Run(std::string(verb) + " --help");
     EXPECT_EQ(help.exitCode, 0) << verb;
     EXPECT_NE(help.out.find("Usage"), std::string::npos) << verb;

@@ -1,5 +1,6 @@
 // Saving mode files and remote data files never costs the file that was
 // there before: every failure is reported and leaves it as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <future>
 
 #include "core/presets/mode_file.h"
 #include "core/presets/remote_file.h"
@@ -170,6 +172,70 @@ TEST_F(SafeWriteTest, ReplacingKeepsPermissionsAndWritesThroughALink) {
     EXPECT_EQ(st.st_mode & 0777, 0640u) << s.what;
     fs::remove(link);
     fs::remove(real);
+  }
+}
+
+// A new file gets 0666 less the umask, as any program's would; only an
+// existing file's permissions are carried over.
+TEST_F(SafeWriteTest, NewFilesFollowTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  const Case cases[] = {{077, 0600}, {022, 0644}, {002, 0664}};
+  const mode_t before = ::umask(022);
+  for (const Saver& s : kSavers) {
+    for (const Case& c : cases) {
+      const fs::path file = dir / s.fileName;
+      ::umask(c.umask);
+      const FileResult r = Save(s, file.string());
+      ::umask(022);
+      ASSERT_TRUE(r) << s.what;
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << s.what << std::oct << ", umask " << c.umask;
+      fs::remove(file);
+    }
+  }
+  ::umask(before);
+}
+
+// A named pipe, a device or a folder given where a file is read is refused
+// at once, naming the file; nothing waits for a writer that never comes.
+TEST_F(SafeWriteTest, ReadingRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(PathOf("pipe.mode").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.mode");
+  WriteBytes(dir / "plain.mode", {1, 2, 3});
+  fs::create_symlink("plain.mode", dir / "link.mode");
+  struct Case {
+    std::string path;
+    bool regular;
+  };
+  const Case cases[] = {{PathOf("pipe.mode"), false},
+                        {PathOf("folder.mode"), false},
+                        {"/dev/zero", false},
+                        {PathOf("plain.mode"), true},
+                        {PathOf("link.mode"), true}};
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, 8> out{};
+    // A reader that blocks would hold the test; it runs aside and is given
+    // five seconds.
+    auto read = std::async(std::launch::async, [&] { return ReadFilePrefix(c.path, out); });
+    const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+      // Lets a reader stuck on the pipe see its end before failing.
+      const int fd = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    EXPECT_TRUE(answered) << c.path << " blocked";
+    const FileResult r = read.get();
+    EXPECT_EQ(r.code, c.regular ? FileResult::Code::Ok : FileResult::Code::OpenFailed) << c.path;
+    EXPECT_EQ(r.notRegularFile, !c.regular) << c.path;
+    EXPECT_EQ(r.path, c.path);
+    if (c.regular) {
+      EXPECT_EQ(r.size, 3u);
+      EXPECT_EQ(out[2], 3);
+    }
   }
 }
 

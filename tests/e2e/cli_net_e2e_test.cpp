@@ -65,6 +65,49 @@ TEST_F(CliNet, InfoShowsTheIdentity) {
   EXPECT_NE(r.out.find("mode      M1"), std::string::npos);
 }
 
+// The processor's texts are shown, never obeyed: a model name with bytes
+// that are not UTF-8 and terminal controls is printed escaped and flagged.
+TEST_F(CliNet, InfoShowsAModelNameThatIsNotTextEscaped) {
+  const Result plain = Run("info --json --host " + host);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const auto plainDoc = nlohmann::json::parse(plain.out);
+  EXPECT_EQ(plainDoc["model"], "NR620");
+  EXPECT_EQ(plainDoc["modelNameValid"], true);
+
+  sim::ProcessorOptions odd;
+  odd.modelName = "\xFF\x1B]0;owned\x07NR";
+  odd.dspVersion = "2016\x1B[2J";
+  sim::ProcessorSim oddProcessor(odd);
+  sim::SimTcpServer oddServer(oddProcessor, {});
+  std::string error;
+  ASSERT_TRUE(oddServer.Start(error)) << error;
+  const std::string oddHost = "127.0.0.1:" + std::to_string(oddServer.Port());
+  const std::string escaped = "\\xFF\\x1B]0;owned\\x07NR";
+
+  const Result text = Run("info --host " + oddHost);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("model     " + escaped + " (not text; shown escaped)\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("DSP       2016\\x1B[2J\n"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(text.out.find('\x07'), std::string::npos);
+  ASSERT_TRUE(WaitFor([&] { return !oddServer.HasClient(); }));
+
+  const Result json = Run("info --json --host " + oddHost);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["model"], escaped);
+  EXPECT_EQ(doc["modelNameValid"], false);
+  ASSERT_TRUE(WaitFor([&] { return !oddServer.HasClient(); }));
+
+  const Result read = Run("read --host " + oddHost + " -o " + Q(dir / "odd.mode"));
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_NE(read.err.find("saved " + escaped + " (not text; shown escaped) M1"), std::string::npos)
+      << read.err;
+  EXPECT_EQ(read.err.find('\x1B'), std::string::npos);
+}
+
 TEST_F(CliNet, ReadThenWriteRoundTrip) {
   core::params::DeviceImage image{};
   core::params::BuildDefaultImage(image);
@@ -166,6 +209,31 @@ TEST_F(CliNet, SetSendsOneParameterInItsUserUnit) {
   EXPECT_EQ(Run("set --host " + host + " 1 44 1").exitCode, 2) << "a block parameter";
   EXPECT_EQ(Run("set --host " + host + " 5 0 1").exitCode, 2) << "not in the table";
   EXPECT_EQ(Run("set --host " + host + " 1 14 loud").exitCode, 2);
+}
+
+// Values outside a parameter's range are refused before anything is sent;
+// what is printed is what the processor gives back.
+TEST_F(CliNet, SetChecksTheRangeAndPrintsTheValueAsItReadsBack) {
+  processor.ClearRequests();
+  for (const char* args :
+       {"-- 1 14 -5", "5 18 500", "1 14 150", "mic-volume 100", "echo-a-time 100"}) {
+    const Result r = Run("set --host " + host + " " + args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find(" takes "), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_TRUE(processor.Requests().empty()) << "nothing sent, not even a connection made";
+
+  const Result named = Run("set --host " + host + " mic-volume 75");
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out, "Mic(1) 14 mic master volume = 75 %\n");
+  WaitForHangUp();
+  const Result delay = Run("set --host " + host + " ch2-delay 2.01");
+  ASSERT_EQ(delay.exitCode, 0) << delay.err;
+  EXPECT_EQ(delay.out, "Output2(6) 18 channel delay = 2 ms\n");
+  WaitForHangUp();
+  const auto image = processor.Image();
+  EXPECT_EQ(Bytes(image.begin() + 1495, image.begin() + 1499), (Bytes{0x3F, 0x40, 0x00, 0x02}));
+  EXPECT_EQ(Bytes(image.begin() + 2311, image.begin() + 2315), (Bytes{0x00, 0x00, 0x00, 0x60}));
 }
 
 TEST_F(CliNet, AlignSendsTheDelayOfEachChannelWithADistance) {
@@ -533,10 +601,14 @@ TEST_F(CliNet, WriteRefusesAShortModeFile) {
 TEST_F(CliNet, RemoteReadSavesTheKeyTableAfterAReadAll) {
   for (std::uint8_t key : {3, 12, 15, 20}) processor.Handle(Bytes{0x60, key});
   const core::link::RemoteKeyTable onProcessor = processor.RemoteKeys();
+  // The file is the one named: a remote file of the same stem stays.
+  const Bytes other(30, 0x77);
+  WriteFile(dir / "keys.remo", other);
   const Result r = Run("remote read --host " + host + " -o " + Q(dir / "keys.txt"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_FALSE(fs::exists(dir / "keys.txt"));
-  const Bytes file = FileBytes(dir / "keys.remo");
+  EXPECT_EQ(FileBytes(dir / "keys.remo"), other);
+  EXPECT_NE(r.err.find(" to " + (dir / "keys.txt").string() + "\n"), std::string::npos) << r.err;
+  const Bytes file = FileBytes(dir / "keys.txt");
   ASSERT_EQ(file.size(), 30u);
   // The processor reports table bytes 0..15; the rest is saved as not learnt.
   Bytes expected(onProcessor.begin(), onProcessor.begin() + 16);
@@ -554,8 +626,10 @@ TEST_F(CliNet, RemoteReadSavesTheKeyTableAfterAReadAll) {
 TEST_F(CliNet, RemoteApplySendsTheWholeTable) {
   Bytes keys(30);
   for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<std::uint8_t>(0x10 + i);
-  WriteFile(dir / "keys.remo", keys);
-  const Result r = Run("remote apply " + Q(dir / "keys.txt") + " --host " + host);
+  // The file named is read, whatever its extension; never another one.
+  WriteFile(dir / "keys.mode", keys);
+  WriteFile(dir / "keys.remo", Bytes(30, 0x77));
+  const Result r = Run("remote apply " + Q(dir / "keys.mode") + " --host " + host);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   WaitForHangUp();
   const core::link::RemoteKeyTable table = processor.RemoteKeys();
@@ -574,8 +648,11 @@ TEST_F(CliNet, RemoteApplyRefusesFilesItCannotSendWhole) {
     const char* file;
     const char* message;
   };
+  WriteFile(dir / "stem.remo", Bytes(30, 0x11));
   const Case cases[] = {{"short.remo", "29 bytes, shorter than a remote data file (30)"},
-                        {"missing.remo", "missing.remo: cannot open"}};
+                        {"missing.remo", "missing.remo: cannot open"},
+                        // Only pointed at, not read.
+                        {"stem", "stem: cannot open: No such file or directory (did you mean"}};
   for (const Case& c : cases) {
     const Result r = Run("remote apply " + Q(dir / c.file) + " --host " + host);
     EXPECT_EQ(r.exitCode, 1) << c.file;

@@ -204,7 +204,7 @@ TEST(CliHostilePeer, InfoFailsWithinItsTimeouts) {
     std::cout << "dsptunectl info ended after " << Seconds(took) << " s\n";
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_LT(took, 15000ms);
-    EXPECT_NE(r.err.find("stopped answering (identify)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("stopped answering (model name)"), std::string::npos) << r.err;
     EXPECT_TRUE(peer.Accepted());
   }
   fs::remove_all(dir);

@@ -312,5 +312,106 @@ TEST_F(CliPlugs, BackupAndRestoreMoveAPlugSetup) {
   EXPECT_NE(r.err.find("6860"), std::string::npos) << r.err;
 }
 
+// The plug verbs exit 1 when they fail, whatever step failed: a processor
+// without a plug controller, or one whose answers go missing while the
+// plug memory travels (every 150th answer lands among the 239 block reads
+// of a backup, every 300th among the read-back of a restore).
+TEST_F(CliPlugs, VerbsExitOneWhenTheyFail) {
+  const fs::path file = dir / "plugs.bin";
+  ASSERT_EQ(Run("plugs backup -o " + testcli::Q(file) + " " + host).exitCode, 0);
+  WaitFor([&] { return !server->HasClient(); });
+
+  sim::ProcessorOptions noController;
+  noController.zwave.present = false;
+  sim::ProcessorSim bare(noController);
+  sim::SimTcpServer bareServer(bare, {});
+  std::string error;
+  ASSERT_TRUE(bareServer.Start(error)) << error;
+  const std::string bareHost = "--host 127.0.0.1:" + std::to_string(bareServer.Port());
+  // (list, set and both scene verbs share this step; each try takes six seconds)
+  const auto silent = Run("plugs scene run 1 " + bareHost);
+  EXPECT_EQ(silent.exitCode, 1) << silent.err;
+  EXPECT_NE(silent.err.find("plug controller does not answer"), std::string::npos) << silent.err;
+
+  // A lossy link costs retries, not the backup: every block is checked.
+  {
+    sim::ServerOptions lossy;
+    lossy.dropEvery = 150;
+    sim::ProcessorSim target;
+    sim::SimTcpServer lossyServer(target, lossy);
+    ASSERT_TRUE(lossyServer.Start(error)) << error;
+    const auto r = Run("plugs backup -o " + testcli::Q(dir / "lossy.bin") +
+                       " --host 127.0.0.1:" + std::to_string(lossyServer.Port()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto memory = target.PlugMemory();
+    EXPECT_EQ(testcli::FileBytes(dir / "lossy.bin"), Bytes(memory.begin(), memory.end()));
+  }
+  // A processor falling silent in the middle fails the verb, naming the
+  // block, and leaves no file.
+  struct Case {
+    std::string args;
+  };
+  const Case cases[] = {
+      {"plugs backup -o " + testcli::Q(dir / "cut.bin")},
+      {"plugs restore " + testcli::Q(file)},
+  };
+  for (const Case& c : cases) {
+    sim::ServerOptions cut;
+    cut.latencyMs = 5;
+    cut.silentAfterMs = 500;
+    sim::ProcessorSim target;
+    sim::SimTcpServer cutServer(target, cut);
+    ASSERT_TRUE(cutServer.Start(error)) << error;
+    const auto r = Run(c.args + " --host 127.0.0.1:" + std::to_string(cutServer.Port()));
+    EXPECT_EQ(r.exitCode, 1) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find("stopped answering (plug memory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", block "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("239/239"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "cut.bin"));
+}
+
+// The plug verbs speak to a processor only after it said it speaks this
+// tool's protocol, like every other verb.
+TEST_F(CliPlugs, EveryVerbRefusesAnotherProtocolVersion) {
+  const fs::path file = dir / "plugs.bin";
+  ASSERT_EQ(Run("plugs backup -o " + testcli::Q(file) + " " + host).exitCode, 0);
+  WaitFor([&] { return !server->HasClient(); });
+  processor.SetProtocolVersion(19);
+  const auto memory = processor.PlugMemory();
+  const std::size_t seen = server->Envelopes().size();
+  for (const std::string& args :
+       {std::string("plugs list"), std::string("plugs set 3 40"), std::string("plugs scene show 1"),
+        std::string("plugs scene run 1"), "plugs backup -o " + testcli::Q(dir / "other.bin"),
+        "plugs restore " + testcli::Q(file)}) {
+    const auto r = Run(args + " " + host);
+    EXPECT_EQ(r.exitCode, 1) << args;
+    EXPECT_NE(r.err.find("speaks protocol version 19"), std::string::npos) << args << ": " << r.err;
+    WaitFor([&] { return !server->HasClient(); });
+  }
+  EXPECT_FALSE(fs::exists(dir / "other.bin"));
+  EXPECT_EQ(processor.PlugMemory(), memory);
+  EXPECT_EQ(processor.Plugs()[1].value, 0) << "nothing was set";
+  const auto envelopes = server->Envelopes();
+  for (std::size_t i = seen; i < envelopes.size(); ++i) {
+    EXPECT_NE(envelopes[i].prefix, 0x80) << "no plug frame";
+  }
+}
+
+// Plug names come from the plug memory: control characters in them are
+// shown escaped, and JSON gets them as text.
+TEST_F(CliPlugs, PlugNamesAreShownEscaped) {
+  auto memory = processor.PlugMemory();
+  const auto record = core::plugs::PlugRecord::Make(core::plugs::kSwitchPlug, u"TV\x1B[2J\x07");
+  std::copy(record.bytes.begin(), record.bytes.end(), memory.begin() + 2 * 28);
+  processor.SetPlugMemory(memory);
+  const auto text = Run("plugs list " + host);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("2\tswitch\tTV\\x1B[2J\\x07\n"), std::string::npos) << text.out;
+  const auto json = Run("plugs list --json " + host);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], "TV\x1B[2J\x07");
+}
+
 }  // namespace
 }  // namespace e2e

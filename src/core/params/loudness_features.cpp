@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/params/eq_kinds.h"
+#include "core/params/param_ranges.h"
 
 namespace core::params {
 namespace {
@@ -18,22 +19,27 @@ struct SliderInfo {
   Unit unit;
 };
 
+// A slider that edits one parameter: that parameter's range (param_ranges.h).
+constexpr SliderInfo SliderOf(Feature f, const ParamRange& range, Unit unit) {
+  return {f, range.MinimumPosition(), range.MaximumPosition(), unit};
+}
+
 constexpr SliderInfo kSliders[] = {
-    {Feature::ExciterLowFrequency, 70, 450, Unit::Hz},
-    {Feature::ExciterLowGain, 0, 12, Unit::Db},
-    {Feature::ExciterMidFrequency, 800, 5000, Unit::Hz},
-    {Feature::ExciterMidGain, 0, 12, Unit::Db},
-    {Feature::ExciterHighFrequency, 3200, 18000, Unit::Hz},
-    {Feature::ExciterHighGain, 0, 12, Unit::Db},
-    {Feature::HarmonicGain, 0, 100, Unit::Percent},
-    {Feature::HarmonicOrder, 0, 100, Unit::Percent},
-    {Feature::HarmonicMix, 0, 100, Unit::Percent},
-    {Feature::HarmonicLevel, 0, 100, Unit::Percent},
+    SliderOf(Feature::ExciterLowFrequency, kExciterLowFrequencyRange, Unit::Hz),
+    SliderOf(Feature::ExciterLowGain, kExciterGainRange, Unit::Db),
+    SliderOf(Feature::ExciterMidFrequency, kExciterMidFrequencyRange, Unit::Hz),
+    SliderOf(Feature::ExciterMidGain, kExciterGainRange, Unit::Db),
+    SliderOf(Feature::ExciterHighFrequency, kExciterHighFrequencyRange, Unit::Hz),
+    SliderOf(Feature::ExciterHighGain, kExciterGainRange, Unit::Db),
+    SliderOf(Feature::HarmonicGain, kLevelRange, Unit::Percent),
+    SliderOf(Feature::HarmonicOrder, kLevelRange, Unit::Percent),
+    SliderOf(Feature::HarmonicMix, kLevelRange, Unit::Percent),
+    SliderOf(Feature::HarmonicLevel, kLevelRange, Unit::Percent),
     {Feature::MicBassLevel, 0, 40, Unit::Db},
     {Feature::MusicBassFrequency, 20, 300, Unit::Hz},
-    {Feature::MusicBassDelay, 0, 20, Unit::Ms},
-    {Feature::MusicBassGain, 0, 300, Unit::Percent},
-    {Feature::AutoSubLevel, 0, 100, Unit::Percent},
+    SliderOf(Feature::MusicBassDelay, kMusicBassDelayRange, Unit::Ms),
+    SliderOf(Feature::MusicBassGain, kMusicBassGainRange, Unit::Percent),
+    SliderOf(Feature::AutoSubLevel, kLevelRange, Unit::Percent),
     {Feature::MusicLevelThreshold, -60, 0, Unit::Threshold},
     {Feature::MusicLevelRatio, 10, 300, Unit::Ratio},
     {Feature::MusicLevelAttack, 1, 100, Unit::CompressorMs},

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/params/named_params.h"
+#include "core/params/param_ranges.h"
 
 namespace core::params {
 namespace {
@@ -26,17 +27,30 @@ struct RowDef {
   ParamName params[2];  // set A, set B (the frequency shift: its off switch)
 };
 
+// A row's slider range: its parameters' range (param_ranges.h).
+constexpr EffectRowInfo Row(const char* en, const char* zh, const ParamRange& range) {
+  return {en, zh, range.MinimumPosition(), range.MaximumPosition()};
+}
+
 constexpr RowDef kRows[kEffectRowCount] = {
-    {{"Reverb Level", "混响电平", 0, 100}, Shown::Percent, {kReverbALevel, kReverbBLevel}},
-    {{"Reverb Predelay", "混响预延时", 2, 200}, Shown::Ms, {kReverbAPredelay, kReverbBPredelay}},
-    {{"Reverb Time", "混响时长", 0, 100}, Shown::ReverbTime, {kReverbATime, kReverbBTime}},
-    {{"Echo Level", "回声电平", 0, 100}, Shown::Percent, {kEchoALevel, kEchoBLevel}},
-    {{"Echo Predelay", "回声预延时", 2, 200}, Shown::Ms, {kEchoAPredelay, kEchoBPredelay}},
-    {{"Echo Time", "回声间隔", 160, 260}, Shown::Ms, {kEchoATime, kEchoBTime}},
-    {{"Echo Start Vol", "回声起始音量", 40, 100},
+    {Row("Reverb Level", "混响电平", kEffectLevelRange),
+     Shown::Percent,
+     {kReverbALevel, kReverbBLevel}},
+    {Row("Reverb Predelay", "混响预延时", kEffectPredelayRange),
+     Shown::Ms,
+     {kReverbAPredelay, kReverbBPredelay}},
+    {Row("Reverb Time", "混响时长", kReverbTimeRange),
+     Shown::ReverbTime,
+     {kReverbATime, kReverbBTime}},
+    {Row("Echo Level", "回声电平", kEffectLevelRange), Shown::Percent, {kEchoALevel, kEchoBLevel}},
+    {Row("Echo Predelay", "回声预延时", kEffectPredelayRange),
+     Shown::Ms,
+     {kEchoAPredelay, kEchoBPredelay}},
+    {Row("Echo Time", "回声间隔", kEchoTimeRange), Shown::Ms, {kEchoATime, kEchoBTime}},
+    {Row("Echo Start Vol", "回声起始音量", kEchoStartVolumeRange),
      Shown::Percent,
      {kEchoAStartVolume, kEchoBStartVolume}},
-    {{"Echo Vol Decay", "回声衰减比例", 20, 90},
+    {Row("Echo Vol Decay", "回声衰减比例", kEchoVolumeDecayRange),
      Shown::Percent,
      {kEchoAVolumeDecay, kEchoBVolumeDecay}},
     {{"Shift Frequency", "话筒移频", 1, 8}, Shown::Shift, {kMicAShiftOff, kMicBShiftOff}},

@@ -181,7 +181,7 @@ std::vector<int> OutputChannels::CopyFirstToOthers(SpeakerPair pair) {
 bool OutputChannels::SetMix(int channel, const SpeakerLinks& links, int which, int value) {
   if (which < 0 || which > 3) return false;
   const std::vector<int> set = LinkedSet(channel, links);
-  const int v = std::clamp(value, 0, 100);
+  const int v = std::clamp(value, kLevelRange.MinimumPosition(), kLevelRange.MaximumPosition());
   for (int c : set) model_.SetParam(MixParam(c, which), v);
   return !set.empty();
 }

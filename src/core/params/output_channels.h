@@ -5,6 +5,7 @@
 
 #include "core/params/eq_kinds.h"
 #include "core/params/param_model.h"
+#include "core/params/param_ranges.h"
 
 namespace core::params {
 
@@ -31,8 +32,10 @@ std::optional<SpeakerPair> PairOfPosition(int position);
 bool IsLinked(const SpeakerLinks& links, SpeakerPair pair);
 
 // Limits of the output page's controls; inputs beyond them are clamped.
-inline constexpr float kMinOutputDelayMs = 1.4f;    // slider position 14
-inline constexpr float kMaxOutputDelayMs = 100.0f;  // slider position 1000
+inline constexpr float kMinOutputDelayMs =
+    static_cast<float>(kOutputDelayRange.minimum);  // slider position 14
+inline constexpr float kMaxOutputDelayMs =
+    static_cast<float>(kOutputDelayRange.maximum);  // slider position 1000
 inline constexpr float kMinCompressorThreshold = -60.0f;
 inline constexpr float kMaxCompressorThreshold = 0.0f;
 inline constexpr float kMinCompressorRatio = 1.0f;  // 1.0:1

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <vector>
+#include <random>
 
 namespace core::presets {
 namespace {
@@ -21,6 +21,17 @@ FileResult Result(FileResult::Code code, int error, std::string path) {
   r.error = error;
   r.path = std::move(path);
   return r;
+}
+
+// Six letters or digits that no other save is likely to pick at once.
+std::string TempSuffix() {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}() ^
+                                      static_cast<std::uint64_t>(::getpid())};
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
 }
 
 // 0 when every byte was written, else the errno.
@@ -53,23 +64,25 @@ FileResult WriteFileSafely(const std::string& path, std::span<const std::uint8_t
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string name = target.filename().string();
-  std::string temp =
-      (folder / ("." + name.substr(0, kTempStemMax) + ".XXXXXX")).string();
-  std::vector<char> buffer(temp.begin(), temp.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) return Result(FileResult::Code::WriteFailed, errno, path);
-  temp = buffer.data();
+  // The temporary file is created with 0666, so that the umask decides a
+  // new file's permissions as it does for any program's; an existing
+  // file's permissions are then carried over.
+  const std::string stem = (folder / ("." + name.substr(0, kTempStemMax) + ".")).string();
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = stem + TempSuffix();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return Result(FileResult::Code::WriteFailed, errno, path);
+  }
+  if (fd < 0) return Result(FileResult::Code::WriteFailed, EEXIST, path);
 
-  // Keep what an existing file had; new files get the usual permissions.
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     ::fchmod(fd, st.st_mode & 07777);
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
       // Only a privileged user may give a file away; the file stays ours.
     }
-  } else {
-    ::fchmod(fd, 0644);
   }
 
   int error = WriteAll(fd, bytes.data(), bytes.size());
@@ -91,9 +104,31 @@ FileResult WriteFileSafely(const std::string& path, std::span<const std::uint8_t
   return ok;
 }
 
+namespace {
+
+FileResult NotRegular(const struct stat& st, std::string path) {
+  FileResult r =
+      Result(FileResult::Code::OpenFailed, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::move(path));
+  r.notRegularFile = true;
+  return r;
+}
+
+}  // namespace
+
 FileResult ReadFilePrefix(const std::string& path, std::span<std::uint8_t> out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read: a named pipe would wait for a writer, a
+  // device might never end. The type is checked before opening (opening a
+  // device can do things) and again on what was opened; the open does not
+  // wait for a pipe's writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Result(FileResult::Code::OpenFailed, errno, path);
+  if (!S_ISREG(st.st_mode)) return NotRegular(st, path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Result(FileResult::Code::OpenFailed, errno, path);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return NotRegular(st, path);
+  }
   std::size_t got = 0;
   while (got < out.size()) {
     const ssize_t n = ::read(fd, out.data() + got, out.size() - got);

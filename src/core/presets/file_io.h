@@ -21,6 +21,9 @@ struct FileResult {
   int version = 0;       // the header's protocol version (BadVersion)
   std::size_t size = 0;  // bytes read (loads, also BadVersion) or written (saves)
   std::string path;      // the file actually read or written
+  // OpenFailed because the path names a folder, a named pipe, a device or
+  // a socket: only regular files are read (`error` is EISDIR or EINVAL).
+  bool notRegularFile = false;
 
   explicit operator bool() const { return code == Code::Ok; }
 };
@@ -28,13 +31,16 @@ struct FileResult {
 // Writes `bytes` to `path` so that a failure never costs the old file: a
 // temporary file in the same folder is written, flushed and synced, then
 // renamed over the target, and the folder is synced. An existing file's
-// permissions (and, where allowed, its owner) carry over; a symbolic link is
-// written through to the file it names.
+// permissions (and, where allowed, its owner) carry over; a new file gets
+// 0666 less the umask. A symbolic link is written through to the file it
+// names.
 FileResult WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Reads at most `out.size()` bytes from the start of `path` into `out`.
 // Ok with `size` = the bytes read (a short file reads as far as it goes), or
-// OpenFailed with the errno.
+// OpenFailed with the errno. Only a regular file (or a link to one) is read:
+// anything else is refused at once with `notRegularFile`, without waiting
+// for a pipe's writer or reading a device.
 FileResult ReadFilePrefix(const std::string& path, std::span<std::uint8_t> out);
 
 }  // namespace core::presets

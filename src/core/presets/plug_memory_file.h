@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/plugs/plug_store.h"
+#include "core/presets/file_io.h"
 
 namespace core::presets {
 
@@ -15,11 +16,12 @@ inline constexpr std::size_t kPlugMemoryFileSize = plugs::kPlugMemorySize;
 struct PlugMemoryFileResult {
   enum class Code {
     Ok,
-    WrongSize,   // not a file of exactly 6860 bytes (or its size cannot be known)
-    ReadFailed,  // the right size, but it could not be read
+    WrongSize,   // not a file of exactly 6860 bytes
+    ReadFailed,  // it could not be read (or is no regular file: file.notRegularFile)
   };
   Code code = Code::Ok;
-  int error = 0;  // errno of a read failure
+  int error = 0;     // errno of a read failure
+  FileResult file;   // the read itself, for its message
 
   explicit operator bool() const { return code == Code::Ok; }
 };

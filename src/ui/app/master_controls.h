@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/params/named_params.h"
+#include "core/params/param_ranges.h"
 
 namespace ui {
 
@@ -19,24 +20,30 @@ struct MasterControl {
   const char* prefixEn;
 };
 
+// The master volumes' and the noise gate's ranges (param_ranges.h).
+inline constexpr int kVolumeMin = core::params::kMasterVolumeRange.MinimumPosition();
+inline constexpr int kVolumeMax = core::params::kMasterVolumeRange.MaximumPosition();
+inline constexpr int kGateMin = core::params::kNoiseGateRange.MinimumPosition();
+inline constexpr int kGateMax = core::params::kNoiseGateRange.MaximumPosition();
+
 enum MasterIndex { kMic = 0, kEffect, kReverb, kEcho, kMusic, kNoiseGate, kPitch, kMasterCount };
 
 inline constexpr std::array<MasterControl, kMasterCount> kMasterControls{{
-    MasterControl{"mic", 32832, 32829, 32847, 32857, 32858, 32859, 0, 99, 90,
+    MasterControl{"mic", 32832, 32829, 32847, 32857, 32858, 32859, kVolumeMin, kVolumeMax, 90,
                   core::params::kMicMasterVolume, core::params::kMicOn,
                   "话筒音量:", "Mic    Vol: "},
-    MasterControl{"effect", 32833, 32830, 32939, 32860, 32861, 32940, 0, 99, 90,
+    MasterControl{"effect", 32833, 32830, 32939, 32860, 32861, 32940, kVolumeMin, kVolumeMax, 90,
                   core::params::kEffectMasterVolume, core::params::kEffectOn,
                   "效果总音量:", "Effect    Vol:"},
-    MasterControl{"reverb", 32920, 32918, 32848, 32921, 32919, 32862, 0, 99, 90,
+    MasterControl{"reverb", 32920, 32918, 32848, 32921, 32919, 32862, kVolumeMin, kVolumeMax, 90,
                   core::params::kReverbMasterVolume, core::params::kReverbOn,
                   "混响音量:  ", "Reverb Vol:"},
-    MasterControl{"echo", 32837, 32806, 32849, 32863, 32864, 32865, 0, 99, 90,
+    MasterControl{"echo", 32837, 32806, 32849, 32863, 32864, 32865, kVolumeMin, kVolumeMax, 90,
                   core::params::kEchoMasterVolume, core::params::kEchoOn, "回声音量:", "Echo Vol:"},
-    MasterControl{"music", 32834, 32831, 32850, 32866, 32867, 32868, 0, 99, 90,
+    MasterControl{"music", 32834, 32831, 32850, 32866, 32867, 32868, kVolumeMin, kVolumeMax, 90,
                   core::params::kMusicMasterVolume, core::params::kMusicOn,
                   "音乐音量:", "Music Vol:"},
-    MasterControl{"noisegate", 32842, 32846, -1, 32878, 32879, -1, 0, 100, 100,
+    MasterControl{"noisegate", 32842, 32846, -1, 32878, 32879, -1, kGateMin, kGateMax, 100,
                   core::params::kMusicNoiseGate, std::nullopt, "音乐噪声门:", "Noisegate:"},
     MasterControl{"pitch", -1, 32841, -1, -1, 32880, -1, -5, 5, 100, core::params::kMusicPitch,
                   std::nullopt, "音乐变调:", "Music Pitch:"},

@@ -19,6 +19,7 @@
 #include "core/params/eq_bank.h"
 #include "core/params/eq_kinds.h"
 #include "core/params/mic_channels.h"
+#include "core/params/param_ranges.h"
 #include "core/session.h"
 #include "ui/controls/artwork.h"
 #include "ui/controls/ctrl_id.h"
@@ -53,16 +54,20 @@ cp::ParamName Volume(int) {
 }
 
 // Noise gate (TenThousandths) and volume (percent) of the four mic inputs,
-// whatever the tab.
+// whatever the tab, in their parameters' ranges (param_ranges.h).
+constexpr int kGateMin = cp::kNoiseGateRange.MinimumPosition();
+constexpr int kGateMax = cp::kNoiseGateRange.MaximumPosition();
+constexpr int kLevelMin = cp::kLevelRange.MinimumPosition();
+constexpr int kLevelMax = cp::kLevelRange.MaximumPosition();
 constexpr SliderRow kMicRows[] = {
-    {1052, 1153, 1152, &NoiseGate<0>, 0, 100, 1, "%.0f"},
-    {1053, 1155, 1154, &NoiseGate<1>, 0, 100, 1, "%.0f"},
-    {1054, 1157, 1156, &NoiseGate<2>, 0, 100, 1, "%.0f"},
-    {1055, 1159, 1158, &NoiseGate<3>, 0, 100, 1, "%.0f"},
-    {1056, 1161, 1160, &Volume<0>, 0, 100, 1, "%.0f"},
-    {1057, 1163, 1162, &Volume<1>, 0, 100, 1, "%.0f"},
-    {1058, 1165, 1164, &Volume<2>, 0, 100, 1, "%.0f"},
-    {1059, 1167, 1166, &Volume<3>, 0, 100, 1, "%.0f"},
+    {1052, 1153, 1152, &NoiseGate<0>, kGateMin, kGateMax, 1, "%.0f"},
+    {1053, 1155, 1154, &NoiseGate<1>, kGateMin, kGateMax, 1, "%.0f"},
+    {1054, 1157, 1156, &NoiseGate<2>, kGateMin, kGateMax, 1, "%.0f"},
+    {1055, 1159, 1158, &NoiseGate<3>, kGateMin, kGateMax, 1, "%.0f"},
+    {1056, 1161, 1160, &Volume<0>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1057, 1163, 1162, &Volume<1>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1058, 1165, 1164, &Volume<2>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1059, 1167, 1166, &Volume<3>, kLevelMin, kLevelMax, 1, "%.0f"},
 };
 
 // Per tab: the grid's row text and the previews' curve colour.

@@ -15,6 +15,7 @@
 
 #include "core/params/eq_bank.h"
 #include "core/params/output_channels.h"
+#include "core/params/param_ranges.h"
 #include "core/session.h"
 #include "core/trace.h"
 #include "ui/controls/artwork.h"
@@ -40,12 +41,15 @@ using namespace ids::output;
 constexpr int kOutputEqKind = 7;  // EQ kind of CH1; CH c is 7 + c
 constexpr int kGridRows = 10;
 
-// Mix levels, sent to every channel of the linked set.
+// Mix levels, sent to every channel of the linked set; ranges from
+// param_ranges.h.
+constexpr int kMixMin = cp::kLevelRange.MinimumPosition();
+constexpr int kMixMax = cp::kLevelRange.MaximumPosition();
 constexpr SliderRow kMixRows[] = {
-    {1041, 1123, 1127, &cp::OutputMixDirect, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
-    {1042, 1124, 1128, &cp::OutputMixReverb, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
-    {1043, 1125, 1129, &cp::OutputMixEcho, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
-    {1044, 1126, 1130, &cp::OutputMixMusic, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
+    {1041, 1123, 1127, &cp::OutputMixDirect, kMixMin, kMixMax, 1, "%.0f%%", false, Fanout::Linked},
+    {1042, 1124, 1128, &cp::OutputMixReverb, kMixMin, kMixMax, 1, "%.0f%%", false, Fanout::Linked},
+    {1043, 1125, 1129, &cp::OutputMixEcho, kMixMin, kMixMax, 1, "%.0f%%", false, Fanout::Linked},
+    {1044, 1126, 1130, &cp::OutputMixMusic, kMixMin, kMixMax, 1, "%.0f%%", false, Fanout::Linked},
 };
 
 // The compressor: the four values travel together in one block, so the
@@ -60,7 +64,8 @@ constexpr SliderRow kCompressorRows[] = {
 // The delay of the page's channel in tenths of a ms, 1.4..100 ms; sent only
 // when it differs from what the channel holds.
 constexpr SliderRow kDelayRows[] = {
-    {kDelay, -1, kDelayText, &cp::OutputDelay, 14, 1000, 10, "%.1fms", false, Fanout::Own, true},
+    {kDelay, -1, kDelayText, &cp::OutputDelay, cp::kOutputDelayRange.MinimumPosition(10),
+     cp::kOutputDelayRange.MaximumPosition(10), 10, "%.1fms", false, Fanout::Own, true},
 };
 
 // Mute and phase of every channel, whatever channel the page shows; the

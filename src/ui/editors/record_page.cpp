@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/params/eq_bank.h"
+#include "core/params/param_ranges.h"
 #include "core/session.h"
 #include "ui/controls/artwork.h"
 #include "ui/controls/ctrl_id.h"
@@ -38,13 +39,15 @@ constexpr cp::ParamName Level(int)             { return cp::kRecordLevel; }
 constexpr cp::ParamName CompressorSwitch(int)  { return cp::kRecordCompressorSwitch; }
 // clang-format on
 
-// Mix levels and the record level, 0..100 %.
+// Mix levels and the record level, 0..100 % (param_ranges.h).
+constexpr int kLevelMin = cp::kLevelRange.MinimumPosition();
+constexpr int kLevelMax = cp::kLevelRange.MaximumPosition();
 constexpr SliderRow kLevelRows[] = {
-    {1041, 1123, 1127, &MixDirect, 0, 100, 1, "%.0f%%"},
-    {1042, 1124, 1128, &MixReverb, 0, 100, 1, "%.0f%%"},
-    {1043, 1125, 1129, &MixEcho, 0, 100, 1, "%.0f%%"},
-    {1044, 1126, 1130, &MixMusic, 0, 100, 1, "%.0f%%"},
-    {kLevel, kLevelLabel, kLevelValue, &Level, 0, 100, 1, "%.0f%%"},
+    {1041, 1123, 1127, &MixDirect, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {1042, 1124, 1128, &MixReverb, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {1043, 1125, 1129, &MixEcho, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {1044, 1126, 1130, &MixMusic, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevel, kLevelLabel, kLevelValue, &Level, kLevelMin, kLevelMax, 1, "%.0f%%"},
 };
 
 // The compressor block: the four values travel together, so the page sends
