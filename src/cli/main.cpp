@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
           ->check(CLI::Range(1, 4));
   write->add_flag("--no-store", writeOptions.noStore, "Store into no device mode")
       ->excludes(slotOption);
+  write->add_flag("--force", writeOptions.force,
+                  "Write a file saved from another model too (its settings may not fit)");
 
   int setModule = 0, setParam = 0;
   std::string setValue, setFile, setOut;

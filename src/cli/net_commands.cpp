@@ -82,21 +82,23 @@ int WriteCommand(const HostPort& host, const std::string& path, const WriteOptio
   const int slot = options.noStore        ? core::presets::kNoModeSlot
                    : options.slot != 0    ? options.slot - 1
                                           : core::presets::ModeSlotFromFileName(path);
+  // Size, version and every value are checked before any connection.
+  core::presets::ModeFile file;
+  const auto read = core::presets::ReadModeFile(path, file);
+  if (!read) {
+    Error(FileError(read) + "; nothing was written");
+    return kFailed;
+  }
   Connection c(host);
   if (!c.Connect()) return kFailed;
   if (!c.Identify()) return kFailed;  // the model decides the music input adaptation
-  const auto loaded = core::presets::LoadModeFile(c.session(), path);
-  if (!loaded) {
-    Error(FileError(loaded));
+  if (!options.force && !core::presets::SameModel(file, c.session())) {
+    Error(path + ": saved from a " + file.header.ModelName() + ", but the processor is a " +
+          c.session().Records().Identity().ModelName() +
+          "; nothing was written (--force writes it anyway)");
     return kFailed;
   }
-  // A short file would leave the rest of the image at this tool's defaults
-  // and push them over the processor's settings.
-  if (loaded.size < core::presets::kModeFileSize) {
-    Error(path + ": " + std::to_string(loaded.size) + " bytes, shorter than a mode file (" +
-          std::to_string(core::presets::kModeFileSize) + "); nothing was written");
-    return kFailed;
-  }
+  core::presets::ApplyModeFile(c.session(), file);
   c.WatchTransfer("write");
   c.session().Sync().WriteAll();
   if (!c.session().IsOpen() || c.GaveUp() || !c.session().AwaitLastAnswer(kAnswerWait)) {
@@ -174,15 +176,7 @@ int RemoteApplyCommand(const HostPort& host, const std::string& path) {
   core::link::RemoteKeyTable keys{};
   const auto loaded = core::presets::LoadRemoteFile(path, keys);
   if (!loaded) {
-    Error(FileError(loaded));
-    return kFailed;
-  }
-  // The rest of a short file's table would be zeros here: keys the
-  // processor has learnt would be wiped.
-  if (loaded.size < core::presets::kRemoteFileSize) {
-    Error(loaded.path + ": " + std::to_string(loaded.size) +
-          " bytes, shorter than a remote data file (" +
-          std::to_string(core::presets::kRemoteFileSize) + "); nothing was sent");
+    Error(FileError(loaded) + "; nothing was sent");
     return kFailed;
   }
   Connection c(host);

@@ -36,6 +36,20 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+// Reads until `out` is full or the file ends; 0, or the errno of a failed
+// read. `got` counts the bytes read.
+int ReadUpTo(int fd, std::span<std::uint8_t> out, std::size_t& got) {
+  got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 FileResult WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -95,21 +109,39 @@ FileResult ReadFilePrefix(const std::string& path, std::span<std::uint8_t> out) 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Result(FileResult::Code::OpenFailed, errno, path);
   std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return Result(FileResult::Code::OpenFailed, error, path);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const int error = ReadUpTo(fd, out, got);
   ::close(fd);
+  if (error != 0) return Result(FileResult::Code::OpenFailed, error, path);
   FileResult ok = Result(FileResult::Code::Ok, 0, path);
   ok.size = got;
   return ok;
+}
+
+FileResult ReadFileExact(const std::string& path, std::span<std::uint8_t> out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Result(FileResult::Code::OpenFailed, errno, path);
+  std::size_t got = 0;
+  int error = ReadUpTo(fd, out, got);
+  // One byte more tells a longer file from one of the right length.
+  std::uint8_t extra = 0;
+  std::size_t more = 0;
+  if (error == 0 && got == out.size()) error = ReadUpTo(fd, std::span<std::uint8_t>(&extra, 1), more);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (error != 0) return Result(FileResult::Code::OpenFailed, error, path);
+  if (got == out.size() && more == 0) {
+    FileResult ok = Result(FileResult::Code::Ok, 0, path);
+    ok.size = got;
+    return ok;
+  }
+  FileResult wrong = Result(FileResult::Code::WrongSize, 0, path);
+  wrong.expected = out.size();
+  wrong.size = got + more;
+  if (more != 0 && regular && static_cast<std::size_t>(st.st_size) > wrong.size) {
+    wrong.size = static_cast<std::size_t>(st.st_size);
+  }
+  return wrong;
 }
 
 }  // namespace core::presets
