@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
+#include "core/params/control_ranges.h"
 #include "core/params/named_params.h"
 
 namespace ui {
@@ -21,26 +23,41 @@ struct MasterControl {
 
 enum MasterIndex { kMic = 0, kEffect, kReverb, kEcho, kMusic, kNoiseGate, kPitch, kMasterCount };
 
+// The sliders' ranges, shared with the image check of the core.
+inline constexpr core::params::ControlRange kVolumeRange = core::params::kMasterVolumeRange;
+inline constexpr core::params::ControlRange kNoiseGateRange = core::params::kMusicNoiseGateRange;
+inline constexpr core::params::ControlRange kPitchRange = core::params::kMusicPitchRange;
+
 inline constexpr std::array<MasterControl, kMasterCount> kMasterControls{{
-    MasterControl{"mic", 32832, 32829, 32847, 32857, 32858, 32859, 0, 99, 90,
-                  core::params::kMicMasterVolume, core::params::kMicOn,
+    MasterControl{"mic", 32832, 32829, 32847, 32857, 32858, 32859, kVolumeRange.minimum,
+                  kVolumeRange.maximum, 90, core::params::kMicMasterVolume, core::params::kMicOn,
                   "话筒音量:", "Mic    Vol: "},
-    MasterControl{"effect", 32833, 32830, 32939, 32860, 32861, 32940, 0, 99, 90,
-                  core::params::kEffectMasterVolume, core::params::kEffectOn,
-                  "效果总音量:", "Effect    Vol:"},
-    MasterControl{"reverb", 32920, 32918, 32848, 32921, 32919, 32862, 0, 99, 90,
-                  core::params::kReverbMasterVolume, core::params::kReverbOn,
-                  "混响音量:  ", "Reverb Vol:"},
-    MasterControl{"echo", 32837, 32806, 32849, 32863, 32864, 32865, 0, 99, 90,
-                  core::params::kEchoMasterVolume, core::params::kEchoOn, "回声音量:", "Echo Vol:"},
-    MasterControl{"music", 32834, 32831, 32850, 32866, 32867, 32868, 0, 99, 90,
-                  core::params::kMusicMasterVolume, core::params::kMusicOn,
-                  "音乐音量:", "Music Vol:"},
-    MasterControl{"noisegate", 32842, 32846, -1, 32878, 32879, -1, 0, 100, 100,
-                  core::params::kMusicNoiseGate, std::nullopt, "音乐噪声门:", "Noisegate:"},
-    MasterControl{"pitch", -1, 32841, -1, -1, 32880, -1, -5, 5, 100, core::params::kMusicPitch,
-                  std::nullopt, "音乐变调:", "Music Pitch:"},
+    MasterControl{"effect", 32833, 32830, 32939, 32860, 32861, 32940, kVolumeRange.minimum,
+                  kVolumeRange.maximum, 90, core::params::kEffectMasterVolume,
+                  core::params::kEffectOn, "效果总音量:", "Effect    Vol:"},
+    MasterControl{"reverb", 32920, 32918, 32848, 32921, 32919, 32862, kVolumeRange.minimum,
+                  kVolumeRange.maximum, 90, core::params::kReverbMasterVolume,
+                  core::params::kReverbOn, "混响音量:  ", "Reverb Vol:"},
+    MasterControl{"echo", 32837, 32806, 32849, 32863, 32864, 32865, kVolumeRange.minimum,
+                  kVolumeRange.maximum, 90, core::params::kEchoMasterVolume, core::params::kEchoOn,
+                  "回声音量:", "Echo Vol:"},
+    MasterControl{"music", 32834, 32831, 32850, 32866, 32867, 32868, kVolumeRange.minimum,
+                  kVolumeRange.maximum, 90, core::params::kMusicMasterVolume,
+                  core::params::kMusicOn, "音乐音量:", "Music Vol:"},
+    MasterControl{"noisegate", 32842, 32846, -1, 32878, 32879, -1, kNoiseGateRange.minimum,
+                  kNoiseGateRange.maximum, 100, core::params::kMusicNoiseGate, std::nullopt,
+                  "音乐噪声门:", "Noisegate:"},
+    MasterControl{"pitch", -1, 32841, -1, -1, 32880, -1, kPitchRange.minimum, kPitchRange.maximum,
+                  100, core::params::kMusicPitch, std::nullopt, "音乐变调:", "Music Pitch:"},
 }};
+
+// What a master control shows of a value decoded from the processor: the
+// value clamped into the slider's range, never an extreme the processor
+// (or a damaged image) holds.
+constexpr int ShownValue(int master, int value) {
+  const MasterControl& c = kMasterControls[static_cast<std::size_t>(master)];
+  return std::clamp(value, c.minimum, c.maximum);
+}
 
 // The panel that holds the pitch and noise-gate sliders, and its caption
 // words (built and re-texted without the colon).

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/params/control_ranges.h"
 #include "core/params/device_image.h"
 #include "core/params/eq_bank.h"
 #include "core/params/eq_kinds.h"
@@ -54,15 +55,17 @@ cp::ParamName Volume(int) {
 
 // Noise gate (TenThousandths) and volume (percent) of the four mic inputs,
 // whatever the tab.
+constexpr int kLevelMin = cp::kLevelRange.minimum;
+constexpr int kLevelMax = cp::kLevelRange.maximum;
 constexpr SliderRow kMicRows[] = {
-    {1052, 1153, 1152, &NoiseGate<0>, 0, 100, 1, "%.0f"},
-    {1053, 1155, 1154, &NoiseGate<1>, 0, 100, 1, "%.0f"},
-    {1054, 1157, 1156, &NoiseGate<2>, 0, 100, 1, "%.0f"},
-    {1055, 1159, 1158, &NoiseGate<3>, 0, 100, 1, "%.0f"},
-    {1056, 1161, 1160, &Volume<0>, 0, 100, 1, "%.0f"},
-    {1057, 1163, 1162, &Volume<1>, 0, 100, 1, "%.0f"},
-    {1058, 1165, 1164, &Volume<2>, 0, 100, 1, "%.0f"},
-    {1059, 1167, 1166, &Volume<3>, 0, 100, 1, "%.0f"},
+    {1052, 1153, 1152, &NoiseGate<0>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1053, 1155, 1154, &NoiseGate<1>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1054, 1157, 1156, &NoiseGate<2>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1055, 1159, 1158, &NoiseGate<3>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1056, 1161, 1160, &Volume<0>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1057, 1163, 1162, &Volume<1>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1058, 1165, 1164, &Volume<2>, kLevelMin, kLevelMax, 1, "%.0f"},
+    {1059, 1167, 1166, &Volume<3>, kLevelMin, kLevelMax, 1, "%.0f"},
 };
 
 // Per tab: the grid's row text and the previews' curve colour.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/params/control_ranges.h"
 #include "core/params/eq_bank.h"
 #include "core/params/output_channels.h"
 #include "core/session.h"
@@ -41,11 +42,13 @@ constexpr int kOutputEqKind = 7;  // EQ kind of CH1; CH c is 7 + c
 constexpr int kGridRows = 10;
 
 // Mix levels, sent to every channel of the linked set.
+constexpr int kLevelMin = cp::kLevelRange.minimum;
+constexpr int kLevelMax = cp::kLevelRange.maximum;
 constexpr SliderRow kMixRows[] = {
-    {1041, 1123, 1127, &cp::OutputMixDirect, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
-    {1042, 1124, 1128, &cp::OutputMixReverb, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
-    {1043, 1125, 1129, &cp::OutputMixEcho, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
-    {1044, 1126, 1130, &cp::OutputMixMusic, 0, 100, 1, "%.0f%%", false, Fanout::Linked},
+    {1041, 1123, 1127, &cp::OutputMixDirect, kLevelMin, kLevelMax, 1, "%.0f%%", false, Fanout::Linked},
+    {1042, 1124, 1128, &cp::OutputMixReverb, kLevelMin, kLevelMax, 1, "%.0f%%", false, Fanout::Linked},
+    {1043, 1125, 1129, &cp::OutputMixEcho, kLevelMin, kLevelMax, 1, "%.0f%%", false, Fanout::Linked},
+    {1044, 1126, 1130, &cp::OutputMixMusic, kLevelMin, kLevelMax, 1, "%.0f%%", false, Fanout::Linked},
 };
 
 // The compressor: the four values travel together in one block, so the

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/params/control_ranges.h"
 #include "core/params/eq_bank.h"
 #include "core/session.h"
 #include "ui/controls/artwork.h"
@@ -39,12 +40,14 @@ constexpr cp::ParamName CompressorSwitch(int)  { return cp::kRecordCompressorSwi
 // clang-format on
 
 // Mix levels and the record level, 0..100 %.
+constexpr int kLevelMin = cp::kLevelRange.minimum;
+constexpr int kLevelMax = cp::kLevelRange.maximum;
 constexpr SliderRow kLevelRows[] = {
-    {1041, 1123, 1127, &MixDirect, 0, 100, 1, "%.0f%%"},
-    {1042, 1124, 1128, &MixReverb, 0, 100, 1, "%.0f%%"},
-    {1043, 1125, 1129, &MixEcho, 0, 100, 1, "%.0f%%"},
-    {1044, 1126, 1130, &MixMusic, 0, 100, 1, "%.0f%%"},
-    {kLevel, kLevelLabel, kLevelValue, &Level, 0, 100, 1, "%.0f%%"},
+    {1041, 1123, 1127, &MixDirect, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {1042, 1124, 1128, &MixReverb, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {1043, 1125, 1129, &MixEcho, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {1044, 1126, 1130, &MixMusic, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevel, kLevelLabel, kLevelValue, &Level, kLevelMin, kLevelMax, 1, "%.0f%%"},
 };
 
 // The compressor block: the four values travel together, so the page sends

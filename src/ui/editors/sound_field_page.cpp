@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/params/control_ranges.h"
 #include "core/params/named_params.h"
 #include "core/params/sound_field_control.h"
 #include "core/session.h"
@@ -34,7 +35,8 @@ namespace {
 using namespace ids::field;
 
 constexpr int kChannels = 8;
-constexpr int kLevelMax = 500;
+constexpr int kLevelMin = cp::kFieldLevelRange.minimum;
+constexpr int kLevelMax = cp::kFieldLevelRange.maximum;
 
 template <int C>
 cp::ParamName LevelOf(int) {
@@ -43,14 +45,14 @@ cp::ParamName LevelOf(int) {
 
 // The level sliders: parameter 24 of each output channel, 0..500 %.
 constexpr SliderRow kLevelRows[kChannels] = {
-    {kLevelFirst + 0, -1, kLevelValueFirst + 0, &LevelOf<0>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 1, -1, kLevelValueFirst + 1, &LevelOf<1>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 2, -1, kLevelValueFirst + 2, &LevelOf<2>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 3, -1, kLevelValueFirst + 3, &LevelOf<3>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 4, -1, kLevelValueFirst + 4, &LevelOf<4>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 5, -1, kLevelValueFirst + 5, &LevelOf<5>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 6, -1, kLevelValueFirst + 6, &LevelOf<6>, 0, kLevelMax, 1, "%.0f%%"},
-    {kLevelFirst + 7, -1, kLevelValueFirst + 7, &LevelOf<7>, 0, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 0, -1, kLevelValueFirst + 0, &LevelOf<0>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 1, -1, kLevelValueFirst + 1, &LevelOf<1>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 2, -1, kLevelValueFirst + 2, &LevelOf<2>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 3, -1, kLevelValueFirst + 3, &LevelOf<3>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 4, -1, kLevelValueFirst + 4, &LevelOf<4>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 5, -1, kLevelValueFirst + 5, &LevelOf<5>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 6, -1, kLevelValueFirst + 6, &LevelOf<6>, kLevelMin, kLevelMax, 1, "%.0f%%"},
+    {kLevelFirst + 7, -1, kLevelValueFirst + 7, &LevelOf<7>, kLevelMin, kLevelMax, 1, "%.0f%%"},
 };
 
 // The points' labels beside their edits.
