@@ -120,8 +120,8 @@ int main() {
   session.Sync().WaitIdle(5s);
   session.SetSynchronousSends(true);
   t0 = Clock::now();
-  session.Sync().ReadImageBlocks();
-  session.Link().AwaitLastAnswer(2s);
+  core::params::DeviceImage image{};
+  if (!session.Sync().ReadImageBlocks(image)) std::printf("read-all: the transfer failed\n");
   const auto transfer = Clock::now() - t0;
   session.SetSynchronousSends(false);
   std::printf("read-all: wall %.1f ms (with its 150 ms of pauses), 63-block transfer %.2f ms\n",
@@ -176,8 +176,8 @@ int main() {
   std::printf("USB edit latency, 2000 edits: p50 %.1f us, p99 %.1f us\n",
               usbLatencies[usbLatencies.size() / 2], usbLatencies[usbLatencies.size() * 99 / 100]);
   t0 = Clock::now();
-  usb.Sync().ReadImageBlocks();
-  usb.Link().AwaitLastAnswer(2s);
+  core::params::DeviceImage usbImage{};
+  if (!usb.Sync().ReadImageBlocks(usbImage)) std::printf("USB: the transfer failed\n");
   std::printf("USB 63-block transfer %.2f ms\n", Ms(Clock::now() - t0));
   usb.Disconnect(false);
 

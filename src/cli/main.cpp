@@ -113,6 +113,8 @@ Exit Run(int argc, char** argv) {
           ->check(CLI::Range(1, 4));
   write->add_flag("--no-store", writeOptions.noStore, "Store into no device mode")
       ->excludes(slotOption);
+  write->add_flag("--force", writeOptions.force,
+                  "Write a file saved from another model too (its settings may not fit)");
 
   std::string setFile, setOut;
   auto* set = app.add_subcommand(

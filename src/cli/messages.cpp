@@ -6,6 +6,7 @@
 
 #include "cli/safe_text.h"
 #include "core/link/device_records.h"
+#include "core/presets/remote_file.h"
 
 namespace cli {
 
@@ -33,6 +34,13 @@ std::string FileError(const core::presets::FileResult& r) {
       }
       return r.path + ": mode file version " + std::to_string(r.version) +
              " not supported (expected " + std::to_string(core::link::kProtocolVersion) + ")";
+    case Code::WrongSize:
+      return r.path + ": " + std::to_string(r.size) + " bytes, " +
+             (r.size < r.expected ? "shorter" : "longer") + " than a " +
+             (r.expected == core::presets::kRemoteFileSize ? "remote data file" : "mode file") +
+             " (" + std::to_string(r.expected) + ")";
+    case Code::BadImage:
+      return r.path + ": holds a value no control can set: " + r.detail;
     case Code::Ok: break;
   }
   return r.path;

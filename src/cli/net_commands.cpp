@@ -86,24 +86,26 @@ Exit WriteCommand(const HostPort& host, const std::string& path, const WriteOpti
   const int slot = options.noStore        ? core::presets::kNoModeSlot
                    : options.slot != 0    ? options.slot - 1
                                           : core::presets::ModeSlotFromFileName(path);
+  // Size, version and every value are checked before any connection.
+  core::presets::ModeFile file;
+  const auto read = core::presets::ReadModeFile(path, file);
+  if (!read) {
+    Error(FileError(read) + "; nothing was written");
+    return kFailed;
+  }
   Connection c(host);
   if (!c.Connect()) return kFailed;
   if (!c.Identify()) return kFailed;  // the model decides the music input adaptation
-  const auto loaded = core::presets::LoadModeFile(c.session(), path);
-  if (!loaded) {
-    Error(FileError(loaded));
+  if (!options.force && !core::presets::SameModel(file, c.session())) {
+    Error(path + ": saved from a " + NameText(file.header.ModelName()) +
+          ", but the processor is a " + NameText(c.session().Records().Identity().ModelName()) +
+          "; nothing was written (--force writes it anyway)");
     return kFailed;
   }
-  // A short file would leave the rest of the image at this tool's defaults
-  // and push them over the processor's settings.
-  if (loaded.size < core::presets::kModeFileSize) {
-    Error(path + ": " + std::to_string(loaded.size) + " bytes, shorter than a mode file (" +
-          std::to_string(core::presets::kModeFileSize) + "); nothing was written");
-    return kFailed;
-  }
+  core::presets::ApplyModeFile(c.session(), file);
   c.WatchTransfer("write");
   if (const core::link::SyncResult r = c.session().Sync().WriteAll(); !r) {
-    return c.Failed(r), kFailed;
+    return c.Failed(r);
   }
   c.session().Records().SetSettingsChanged(false);
   std::cerr << "wrote " << path << " to " << c.Where() << "\n";
@@ -111,7 +113,7 @@ Exit WriteCommand(const HostPort& host, const std::string& path, const WriteOpti
 
   c.session().NameAndStoreMode(slot);
   if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    return c.Failed("store"), kFailed;
+    return c.Failed("store");
   }
   std::cerr << "stored into M" << slot + 1 << "\n";
   return kDone;
@@ -178,23 +180,15 @@ Exit RemoteApplyCommand(const HostPort& host, const std::string& path) {
   // The file named is read, whatever its extension; a remote data file
   // the name might have meant is only pointed at.
   core::link::RemoteKeyTable keys{};
-  const auto loaded = core::presets::ReadFilePrefix(path, keys);
+  const auto loaded = core::presets::ReadFileExact(path, keys);
   if (!loaded) {
-    std::string message = FileError(loaded);
+    std::string message = FileError(loaded) + "; nothing was sent";
     const std::string remo = core::presets::RemoteFileName(path);
     std::error_code ec;
     if (loaded.error == ENOENT && remo != path && std::filesystem::exists(remo, ec)) {
       message += " (did you mean " + remo + "?)";
     }
     Error(message);
-    return kFailed;
-  }
-  // The rest of a short file's table would be zeros here: keys the
-  // processor has learnt would be wiped.
-  if (loaded.size < core::presets::kRemoteFileSize) {
-    Error(loaded.path + ": " + std::to_string(loaded.size) +
-          " bytes, shorter than a remote data file (" +
-          std::to_string(core::presets::kRemoteFileSize) + "); nothing was sent");
     return kFailed;
   }
   Connection c(host);

@@ -26,6 +26,7 @@ Exit ReadCommand(const HostPort& host, const std::string& path);
 struct WriteOptions {
   int slot = 0;          // 1..4 (M1..M4) overrides the name; 0 keeps the name rule
   bool noStore = false;  // store into no device mode
+  bool force = false;    // write a file saved from another model too
 };
 Exit WriteCommand(const HostPort& host, const std::string& path, const WriteOptions& options);
 Exit SetCommand(const HostPort& host, int module, int param, const std::string& value);

@@ -611,6 +611,39 @@ TEST_F(Cli, NewVerbsHaveHelpAndRefuseBadUsage) {
   }
 }
 
+// `write` and `remote apply` look at the file before they look for a
+// processor: with none listening the file's fault is what is reported.
+TEST_F(Cli, WriteAndRemoteApplyCheckTheFileBeforeConnecting) {
+  ModeFile mode;
+  Bytes shorter = mode.FileBytes();
+  shorter.resize(3577);
+  ModeFile nan;
+  nan.Word(3437, 0x7FC00000);  // exciter frequency 1: not a number
+  WriteFile(dir / "short.mode", shorter);
+  WriteFile(dir / "nan.mode", nan.FileBytes());
+  WriteFile(dir / "good.mode", mode.FileBytes());
+  WriteFile(dir / "keys.remo", Bytes(31, 0x10));
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const std::string nobody = " --host 127.0.0.1:1";
+  const Case cases[] = {
+      {"write " + Q(dir / "short.mode") + nobody,
+       "short.mode: 3577 bytes, shorter than a mode file (3578); nothing was written"},
+      {"write " + Q(dir / "nan.mode") + nobody,
+       "nan.mode: holds a value no control can set: Loudness: loudness frequency 1 (14, 0) = nan"},
+      {"remote apply " + Q(dir / "keys.remo") + nobody,
+       "keys.remo: 31 bytes, longer than a remote data file (30); nothing was sent"},
+      {"write " + Q(dir / "good.mode") + nobody, "cannot connect"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 // A REW filter settings export as the measurement program writes it.
 constexpr const char* kRewExport =
     "Filter Settings file\n"

@@ -274,5 +274,31 @@ TEST_F(LoudnessFeaturesTest, ValuesDecodedFromAnImageAreShown) {
   EXPECT_EQ(features.View(F::MusicLevelRatio), (FeatureView{F::MusicLevelRatio, 20, "2.0:1"}));
 }
 
+// Values far beyond a slider (what a processor or a damaged image may
+// hold) read as the slider's end; a value just past it reads as it is.
+TEST_F(LoudnessFeaturesTest, ExtremesDecodedFromAnImageShowAtTheSlidersEnds) {
+  DeviceImage image{};
+  BuildDefaultImage(image);
+  StoreBe32(image.data() + 3437, 0x7FC00000);  // exciter frequency 1: NaN
+  StoreBe32(image.data() + 3451, 0x41A00000);  // exciter frequency 2: 20 Hz, slider 800..5000
+  StoreBe32(image.data() + 3444, 0x4F000000);  // exciter gain 1: 2147483648 dB
+  StoreBe32(image.data() + 3479, 0xCF000000);  // harmonic gain: -2147483648 x 100 %
+  StoreBe32(image.data() + 2126, 0x3FC00000);  // music bass gain: 150 %
+  StoreBe32(image.data() + 2119, 0xFFFFFFFF);  // music bass delay: 89478485 ms
+  StoreBe32(image.data() + 1948 + 24, 0);      // music compressor release: infinite
+  StoreBe32(image.data() + 1948 + 8, 0xBF800000);  // music compressor ratio 0.5
+  StoreBe32(image.data() + kLoudnessLevelOffset, 0xCF000000);  // mic bass level
+  model().SetImage(image);
+  model().DecodeImage();
+  const FeatureView expected[] = {
+      {F::ExciterLowFrequency, 70, "70Hz"},   {F::ExciterMidFrequency, 800, "20Hz"},
+      {F::ExciterLowGain, 12, "12dB"},        {F::HarmonicGain, 0, "0%"},
+      {F::MusicBassGain, 150, "150%"},        {F::MusicBassDelay, 20, "20ms"},
+      {F::MusicLevelRelease, 1000, "1000ms"}, {F::MusicLevelRatio, 10, "0.5:1"},
+      {F::MicBassLevel, 40, "40dB"},
+  };
+  for (const FeatureView& v : expected) EXPECT_EQ(features.View(v.feature), v);
+}
+
 }  // namespace
 }  // namespace core::params

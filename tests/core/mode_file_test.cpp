@@ -117,18 +117,14 @@ TEST_F(ModeFileTest, LoadRefusesOtherProtocolVersionsAndChangesNothing) {
       {{0x15, 0x00, 0x00, 0x00}, 21},
       {{0x00, 0x00, 0x00, 0x14}, 0x14000000},  // big-endian 20 is not 20
       {{0x14, 0x00, 0x00, 0x01}, 0x01000014},
-      {{0x14, 0x00, 0x00}, 0},                 // too short for a version
-      {{}, 0},
   };
   params::DeviceImage loaded = DefaultImage();
   loaded.fill(0x77);
   for (const Case& c : cases) {
     Bytes file = ModeFileBytes(Identity(20, "NR620"), loaded);
-    if (c.start.size() < 4) {
-      file = c.start;
-    } else {
-      std::copy(c.start.begin(), c.start.end(), file.begin());
-    }
+    std::copy(c.start.begin(), c.start.end(), file.begin());
+    // The version is named even when the length is not a mode file's.
+    if (c.version == 19) file.resize(3000);
     WriteBytes(dir / "old.mode", file);
     const params::DeviceImage before = session.Params().Image();
     const params::EqStore storeBefore = session.Params().Store();
@@ -177,34 +173,94 @@ TEST_F(ModeFileTest, TheModelNameEndsAtItsTerminator) {
   EXPECT_EQ(session.Params().ImageByte(params::kMusicSourceOffset), 0);
 }
 
-TEST_F(ModeFileTest, AShortFileIsReadAsFarAsItGoes) {
-  params::DeviceImage previous{};
-  previous.fill(0x11);
-  params::DeviceImage inFile{};
-  inFile.fill(0x22);
+// A mode file is 3578 bytes: anything shorter or longer is refused with
+// its length, and the image, the store and the mirrors keep what they held.
+TEST_F(ModeFileTest, AFileOfAnyOtherLengthIsRefusedAndChangesNothing) {
+  params::DeviceImage inFile = DefaultImage();
+  inFile[params::EqBandOffset(0, 0) + 3] = 30;  // mic A band 1 at 30 Hz
   const Bytes full = ModeFileBytes(Identity(20, "NR620"), inFile);
-  session.Records().SetIdentity(Identity(20, "Unknown"));  // no adaptation in the way
-  for (std::size_t length : {4u, 59u, 60u, 61u, 1000u, 2017u, 2018u, 3577u, 3578u}) {
-    session.Params().SetImage(previous);
-    WriteBytes(dir / "short.mode", Bytes(full.begin(), full.begin() + length));
-    const FileResult r = LoadModeFile(session, PathOf("short.mode"));
-    ASSERT_TRUE(r) << length;
+  session.Params().SetParam(params::kMicMasterVolume, 70);
+  usb.Clear();
+  const params::DeviceImage before = session.Params().Image();
+  const params::EqStore storeBefore = session.Params().Store();
+  for (std::size_t length : {0u, 3u, 4u, 59u, 60u, 61u, 1000u, 2018u, 3577u, 3579u, 8578u}) {
+    Bytes file = full;
+    file.resize(length, 0x33);
+    WriteBytes(dir / "odd.mode", file);
+    const FileResult r = LoadModeFile(session, PathOf("odd.mode"));
+    EXPECT_EQ(r.code, FileResult::Code::WrongSize) << length;
     EXPECT_EQ(r.size, length);
-    const std::size_t read = length > 60 ? length - 60 : 0;
-    const params::DeviceImage image = session.Params().Image();
-    for (std::size_t i = 0; i < image.size(); ++i) {
-      ASSERT_EQ(image[i], i < read ? 0x22 : 0x11) << "length " << length << ", byte " << i;
-    }
-    EXPECT_EQ(session.Params().Store()[0], read > 0 ? 0x22 : 0x11) << "decoded";
+    EXPECT_EQ(r.expected, 3578u);
+    EXPECT_EQ(r.path, PathOf("odd.mode"));
+    EXPECT_EQ(session.Params().Image(), before) << length;
+    EXPECT_EQ(session.Params().Store(), storeBefore) << length;
+    EXPECT_EQ(session.Params().Mirror(params::kMicMasterVolume), params::ParamValue(70)) << length;
   }
-
-  Bytes longer = full;
-  longer.resize(5000, 0x33);
-  WriteBytes(dir / "long.mode", longer);
-  const FileResult r = LoadModeFile(session, PathOf("long.mode"));
+  WriteBytes(dir / "right.mode", full);
+  const FileResult r = LoadModeFile(session, PathOf("right.mode"));
   ASSERT_TRUE(r);
-  EXPECT_EQ(r.size, kModeFileSize) << "the bytes after the image are not read";
+  EXPECT_EQ(r.size, kModeFileSize);
   EXPECT_EQ(session.Params().Image(), inFile);
+  EXPECT_EQ(usb.Count(), 0u);
+}
+
+// Bytes no control could have set are refused, named, before anything
+// changes.
+TEST_F(ModeFileTest, AFileWithAValueNoControlCouldSetIsRefused) {
+  params::DeviceImage bad = DefaultImage();
+  const Bytes word = {0xCF, 0x00, 0x00, 0x00};  // mic master volume -2147483648 x 100 %
+  std::copy(word.begin(), word.end(), bad.begin() + 1495);
+  params::DeviceImage ones;
+  ones.fill(0xFF);
+  params::DeviceImage random;
+  std::uint32_t x = 2463534242u;
+  for (auto& b : random) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  struct Case {
+    const params::DeviceImage* image;
+    const char* detail;  // how it begins
+  };
+  const Case cases[] = {{&bad, "Mic: mic master volume (1, 14) = -2.14748e+11 %"},
+                        {&ones, "EQ mic A band 1 filter type = 255"},
+                        {&random, "EQ mic A band 1"}};
+  const params::DeviceImage before = session.Params().Image();
+  const params::EqStore storeBefore = session.Params().Store();
+  for (const Case& c : cases) {
+    WriteBytes(dir / "bad.mode", ModeFileBytes(Identity(20, "NR620"), *c.image));
+    const FileResult r = LoadModeFile(session, PathOf("bad.mode"));
+    EXPECT_EQ(r.code, FileResult::Code::BadImage) << c.detail;
+    EXPECT_EQ(r.detail.rfind(c.detail, 0), 0u) << r.detail;
+    EXPECT_EQ(session.Params().Image(), before) << c.detail;
+    EXPECT_EQ(session.Params().Store(), storeBefore) << c.detail;
+    EXPECT_EQ(session.Params().Mirror(params::kMicMasterVolume), params::ParamValue(50));
+  }
+  EXPECT_EQ(usb.Count(), 0u);
+}
+
+TEST_F(ModeFileTest, ReadingTellsTheFilesModelAndChangesNothing) {
+  params::DeviceImage image = DefaultImage();
+  image[params::kMusicSourceOffset] = 8;
+  WriteBytes(dir / "nr580.mode", ModeFileBytes(Identity(20, "NR580"), image));
+  WriteBytes(dir / "nr620.mode", ModeFileBytes(Identity(20, "NR620"), image));
+  const params::DeviceImage before = session.Params().Image();
+
+  ModeFile other;
+  ASSERT_TRUE(ReadModeFile(PathOf("nr580.mode"), other));
+  EXPECT_EQ(other.header, Identity(20, "NR580"));
+  EXPECT_EQ(other.image, image);
+  EXPECT_FALSE(SameModel(other, session)) << "connected to an NR620";
+  ModeFile same;
+  ASSERT_TRUE(ReadModeFile(PathOf("nr620.mode"), same));
+  EXPECT_TRUE(SameModel(same, session));
+  EXPECT_EQ(session.Params().Image(), before) << "reading takes nothing";
+
+  // Taken when the user agrees: adapted to the connected model.
+  ApplyModeFile(session, other);
+  EXPECT_EQ(session.Params().ImageByte(params::kMusicSourceOffset), 0) << "NR620 has no source 8";
+  EXPECT_EQ(session.Records().Identity(), Identity(20, "NR620"));
+  EXPECT_EQ(usb.Count(), 0u);
 }
 
 TEST_F(ModeFileTest, LoadReportsFilesThatCannotBeRead) {

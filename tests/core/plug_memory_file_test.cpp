@@ -32,16 +32,21 @@ TEST_F(PlugMemoryFileTest, RefusesAnyOtherSizeLeavingTheMemoryAlone) {
   const std::pair<const char*, std::size_t> files[] = {
       {"empty.bin", 0}, {"short.bin", 6859}, {"long.bin", 6861}, {"double.bin", 13720}};
   for (const auto& [name, size] : files) WriteBytes(dir / name, Bytes(size, 0x11));
-  for (const char* name :
-       {"empty.bin", "short.bin", "long.bin", "double.bin", "missing.bin", "folder"}) {
+  const std::pair<const char*, Code> cases[] = {
+      {"empty.bin", Code::WrongSize},     {"short.bin", Code::WrongSize},
+      {"long.bin", Code::WrongSize},      {"double.bin", Code::WrongSize},
+      {"missing.bin", Code::ReadFailed},  {"folder", Code::ReadFailed}};
+  for (const auto& [name, code] : cases) {
     plugs::PlugMemory memory;
     memory.fill(0xEE);
     const PlugMemoryFileResult r = LoadPlugMemoryFile(PathOf(name), memory);
-    EXPECT_EQ(r.code, Code::WrongSize) << name;
+    EXPECT_EQ(r.code, code) << name;
     EXPECT_FALSE(r) << name;
     EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](auto b) { return b == 0xEE; }))
         << name;
   }
+  plugs::PlugMemory memory{};
+  EXPECT_TRUE(LoadPlugMemoryFile(PathOf("folder"), memory).file.notRegularFile);
 }
 
 TEST_F(PlugMemoryFileTest, AFileOfTheRightSizeThatCannotBeReadSaysWhy) {

@@ -60,20 +60,28 @@ TEST_F(RemoteFileTest, SaveAndLoadGiveBackTheSameThirtyBytes) {
   EXPECT_EQ(loaded, table);
 }
 
-TEST_F(RemoteFileTest, AShortFileFillsOnlyTheBytesItHolds) {
+// A remote data file is the 30 table bytes: a shorter or longer file is
+// refused with its length and the table keeps every byte.
+TEST_F(RemoteFileTest, AFileOfAnyOtherLengthIsRefusedAndLeavesTheTable) {
   const link::RemoteKeyTable inFile = LearntTable();
-  for (std::size_t length : {0u, 1u, 16u, 29u, 30u, 45u}) {
+  for (std::size_t length : {0u, 1u, 16u, 29u, 30u, 31u, 45u}) {
     Bytes file(inFile.begin(), inFile.end());
     file.resize(length, 0x55);
-    WriteBytes(dir / "short.remo", file);
+    WriteBytes(dir / "odd.remo", file);
     link::RemoteKeyTable table{};
     table.fill(0xEE);
-    const FileResult r = LoadRemoteFile(PathOf("short.remo"), table);
-    ASSERT_TRUE(r) << length;
-    EXPECT_EQ(r.size, std::min<std::size_t>(length, 30));
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      EXPECT_EQ(table[i], i < length ? inFile[i] : 0xEE) << "length " << length << ", byte " << i;
+    const FileResult r = LoadRemoteFile(PathOf("odd.remo"), table);
+    EXPECT_EQ(r.size, length);
+    if (length == 30) {
+      EXPECT_TRUE(r);
+      EXPECT_EQ(table, inFile);
+      continue;
     }
+    EXPECT_EQ(r.code, FileResult::Code::WrongSize) << length;
+    EXPECT_EQ(r.expected, 30u);
+    link::RemoteKeyTable untouched{};
+    untouched.fill(0xEE);
+    EXPECT_EQ(table, untouched) << length;
   }
 }
 

@@ -89,13 +89,14 @@ TEST_F(RemoteLearning, EndingDoesNotWaitForTheUnansweredLearnRequest) {
 class RemoteTableRace : public presets::testing::TempDirTest {};
 
 // The receiving thread stores learnt keys of functions 16..25 while the
-// window loads a 16-byte remote file (bytes 0..15) again and again: every
-// learnt code and every loaded byte is in the table afterwards.
-TEST_F(RemoteTableRace, LearntKeysAndLoadedBytesAreNeverLost) {
+// window loads a remote file (functions 16..25 not learnt) again and again:
+// each key ends as the last writer left it, the file's byte or the last
+// learnt code, never a code of an earlier round put back by a stale copy.
+TEST_F(RemoteTableRace, LearntKeysAndLoadedTablesNeverMix) {
   Session session;
-  Bytes file(16);
-  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(0xC0 + i);
-  const std::string path = PathOf("short.remo");
+  Bytes file(30, 0);
+  for (std::size_t i = 0; i < 16; ++i) file[i] = static_cast<std::uint8_t>(0xC0 + i);
+  const std::string path = PathOf("keys.remo");
   WriteBytes(path, file);
 
   constexpr int kRounds = 400;
@@ -111,15 +112,18 @@ TEST_F(RemoteTableRace, LearntKeysAndLoadedBytesAreNeverLost) {
       }
     }
   });
+  int loaded = 0;
   for (int round = 0; round < kRounds; ++round) {
-    ASSERT_TRUE(presets::LoadRemoteFile(path, session.Records()));
+    loaded += presets::LoadRemoteFile(path, session.Records()) ? 1 : 0;
   }
   receiver.join();
+  EXPECT_EQ(loaded, kRounds);
 
   const link::RemoteKeyTable table = session.Records().RemoteKeys();
   for (std::size_t i = 1; i < 16; ++i) EXPECT_EQ(table[i], file[i]) << "loaded byte " << i;
   for (std::size_t key = 16; key <= 25; ++key) {
-    EXPECT_EQ(table[key], lastCode[key]) << "learnt code of function " << key;
+    EXPECT_TRUE(table[key] == 0 || table[key] == lastCode[key])
+        << "function " << key << " holds " << int{table[key]};
   }
   for (std::size_t i = 26; i < 30; ++i) EXPECT_EQ(table[i], 0) << i;
 }
@@ -148,7 +152,7 @@ TEST_F(RemoteTableRace, DeviceTableAndLoadedFileKeepTheirOwnBytes) {
   for (std::size_t i = 16; i < 30; ++i) EXPECT_EQ(table[i], file[i]) << i;
 }
 
-TEST_F(RemoteTableRace, AShortFileFillsOnlyWhatItHolds) {
+TEST_F(RemoteTableRace, AFileOfAnotherLengthLeavesTheRecords) {
   Session session;
   link::RemoteKeyTable before{};
   before.fill(0x33);
@@ -156,18 +160,14 @@ TEST_F(RemoteTableRace, AShortFileFillsOnlyWhatItHolds) {
   const std::string path = PathOf("three.txt");
   WriteBytes(PathOf("three.remo"), Bytes{0x01, 0x02, 0x03});
   const auto r = presets::LoadRemoteFile(path, session.Records());
-  ASSERT_TRUE(r);
+  EXPECT_EQ(r.code, presets::FileResult::Code::WrongSize);
   EXPECT_EQ(r.size, 3u);
   EXPECT_EQ(r.path, PathOf("three.remo")) << "the extension is replaced before reading";
-  link::RemoteKeyTable want = before;
-  want[0] = 0x01;
-  want[1] = 0x02;
-  want[2] = 0x03;
-  EXPECT_EQ(session.Records().RemoteKeys(), want);
+  EXPECT_EQ(session.Records().RemoteKeys(), before);
 
   const auto missing = presets::LoadRemoteFile(PathOf("none.remo"), session.Records());
   EXPECT_EQ(missing.code, presets::FileResult::Code::OpenFailed);
-  EXPECT_EQ(session.Records().RemoteKeys(), want) << "a failed load changes nothing";
+  EXPECT_EQ(session.Records().RemoteKeys(), before) << "a failed load changes nothing";
 }
 
 }  // namespace

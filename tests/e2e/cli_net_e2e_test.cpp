@@ -548,9 +548,10 @@ TEST_F(CliNet, WriteStoresIntoTheModeTheNameOrTheOptionsChoose) {
   std::uint8_t marker = 0x40;
   for (const Case& c : cases) {
     core::params::DeviceImage image = DefaultImage();
-    image[3517] = ++marker;
+    image[1498] = ++marker;  // the low bits of the mic master volume's float
     core::link::DeviceIdentity id;
     id.SetProtocolVersion(20);
+    id.SetModelName("NR620");
     Bytes file(id.bytes.begin(), id.bytes.end());
     file.insert(file.end(), image.begin(), image.end());
     WriteFile(dir / c.name, file);
@@ -575,27 +576,78 @@ TEST_F(CliNet, WriteStoresIntoTheModeTheNameOrTheOptionsChoose) {
   }
 }
 
-TEST_F(CliNet, WriteRefusesAShortModeFile) {
+// A file that is not a mode file of this layout, or holds values no
+// control could set, is refused before any connection: the processor
+// hears nothing.
+TEST_F(CliNet, WriteRefusesFilesThatAreNoSettingBeforeConnecting) {
   const Result read = Run("read --host " + host + " -o " + Q(dir / "full.mode"));
   ASSERT_EQ(read.exitCode, 0) << read.err;
   WaitForHangUp();
-  Bytes file = FileBytes(dir / "full.mode");
-  file.resize(3000);
-  WriteFile(dir / "m1 short.mode", file);
+  const Bytes full = FileBytes(dir / "full.mode");
+  Bytes shorter = full, longer = full, ones = full, volume = full;
+  shorter.resize(3000);
+  longer.resize(3578 + 5000, 0x33);
+  std::fill(ones.begin() + 60, ones.end(), 0xFF);
+  const Bytes word = {0xCF, 0x00, 0x00, 0x00};  // mic master volume, -2147483648 x 100 %
+  std::copy(word.begin(), word.end(), volume.begin() + 60 + 1495);
+  struct Case {
+    const char* name;
+    const Bytes* bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"m1 short.mode", &shorter,
+       "3000 bytes, shorter than a mode file (3578); nothing was written"},
+      {"m1 long.mode", &longer, "8578 bytes, longer than a mode file (3578); nothing was written"},
+      {"m1 ones.mode", &ones,
+       "holds a value no control can set: EQ mic A band 1 filter type = 255; nothing was written"},
+      {"m1 volume.mode", &volume,
+       "holds a value no control can set: Mic: mic master volume (1, 14) = -2.14748e+11 %"},
+  };
+  const core::params::DeviceImage before = processor.Image();
+  processor.ClearRequests();
+  for (const Case& c : cases) {
+    WriteFile(dir / c.name, *c.bytes);
+    const Result r = Run("write " + Q(dir / c.name) + " --host " + host);
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(processor.Requests().empty()) << "not even a connection";
+  EXPECT_EQ(processor.Image(), before);
+}
+
+// The music input adaptation assumes a model of the same family: a file
+// saved from another model is written only when forced.
+TEST_F(CliNet, WriteRefusesAnotherModelsFileUnlessForced) {
+  core::params::DeviceImage image = DefaultImage();
+  image[1498] = 0x42;  // the low bits of the mic master volume's float
+  core::link::DeviceIdentity id;
+  id.SetProtocolVersion(20);
+  id.SetModelName("NR580");
+  Bytes file(id.bytes.begin(), id.bytes.end());
+  file.insert(file.end(), image.begin(), image.end());
+  WriteFile(dir / "m3 other.mode", file);
   const core::params::DeviceImage before = processor.Image();
   processor.ClearRequests();
 
-  const Result r = Run("write " + Q(dir / "m1 short.mode") + " --host " + host);
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("3000 bytes, shorter than a mode file (3578); nothing was written"),
+  const Result refused = Run("write " + Q(dir / "m3 other.mode") + " --host " + host);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("saved from a NR580, but the processor is a NR620; nothing was "
+                             "written (--force writes it anyway)"),
             std::string::npos)
-      << r.err;
+      << refused.err;
   WaitForHangUp();
   EXPECT_EQ(processor.Image(), before);
   for (const Bytes& req : processor.Requests()) {
     EXPECT_NE(req[0], 0x31);
     EXPECT_NE(req[0], 0x04);
   }
+
+  const Result forced = Run("write " + Q(dir / "m3 other.mode") + " --host " + host + " --force");
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  WaitForHangUp();
+  EXPECT_EQ(processor.Image(), image);
+  EXPECT_EQ(processor.ModeImage(2), image);
 }
 
 TEST_F(CliNet, RemoteReadSavesTheKeyTableAfterAReadAll) {
@@ -644,15 +696,18 @@ TEST_F(CliNet, RemoteApplySendsTheWholeTable) {
 
 TEST_F(CliNet, RemoteApplyRefusesFilesItCannotSendWhole) {
   WriteFile(dir / "short.remo", Bytes(29, 0x11));
+  WriteFile(dir / "long.remo", Bytes(31, 0x11));
   struct Case {
     const char* file;
     const char* message;
   };
   WriteFile(dir / "stem.remo", Bytes(30, 0x11));
-  const Case cases[] = {{"short.remo", "29 bytes, shorter than a remote data file (30)"},
-                        {"missing.remo", "missing.remo: cannot open"},
-                        // Only pointed at, not read.
-                        {"stem", "stem: cannot open: No such file or directory (did you mean"}};
+  const Case cases[] = {
+      {"short.remo", "29 bytes, shorter than a remote data file (30); nothing was sent"},
+      {"long.remo", "31 bytes, longer than a remote data file (30); nothing was sent"},
+      {"missing.remo", "missing.remo: cannot open"},
+      // Only pointed at, not read.
+      {"stem", "stem: cannot open: No such file or directory; nothing was sent (did you mean"}};
   for (const Case& c : cases) {
     const Result r = Run("remote apply " + Q(dir / c.file) + " --host " + host);
     EXPECT_EQ(r.exitCode, 1) << c.file;

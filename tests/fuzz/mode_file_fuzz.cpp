@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The first byte picks the connected model (low bits) and whether the
   // file gets the version we speak (high bit), so that most inputs reach
-  // the image.
+  // the length and image checks.
   const auto models = core::params::KnownModels();
   const std::size_t pick = data[0] & 0x1F;
   const std::string model = pick < models.size() ? std::string(models[pick]) : "Unknown";
@@ -30,20 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const core::params::DeviceImage before = session.Params().Image();
   const core::presets::FileResult r = core::presets::LoadModeFile(session, file.Path());
   const core::params::DeviceImage after = session.Params().Image();
-  if (r.size != std::min(bytes.size(), core::presets::kModeFileSize)) __builtin_trap();
+  using Code = core::presets::FileResult::Code;
   if (!r) {
-    if (r.code != core::presets::FileResult::Code::BadVersion || before != after) __builtin_trap();
+    // Refused: nothing taken, the length named when it is the reason.
+    if (r.code == Code::OpenFailed || r.code == Code::WriteFailed || before != after) __builtin_trap();
+    if (r.code == Code::WrongSize && r.size != bytes.size()) __builtin_trap();
     return 0;
   }
-  // Every byte the file holds is taken, the music source aside, which the
+  if (bytes.size() != core::presets::kModeFileSize) __builtin_trap();
+  // Every byte of the image is taken, the music source aside, which the
   // model must accept as it now is.
-  const std::size_t taken = r.size > core::presets::kModeFileHeaderSize
-                                ? r.size - core::presets::kModeFileHeaderSize
-                                : 0;
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (i == core::params::kMusicSourceOffset) continue;
-    const std::uint8_t expected = i < taken ? bytes[core::presets::kModeFileHeaderSize + i] : before[i];
-    if (after[i] != expected) __builtin_trap();
+    if (after[i] != bytes[core::presets::kModeFileHeaderSize + i]) __builtin_trap();
   }
   const std::uint8_t source = after[core::params::kMusicSourceOffset];
   if (core::params::AdaptMusicInputToModel(model, source) != source) __builtin_trap();

@@ -32,16 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (name.compare(0, folder, chosen.substr(0, folder)) != 0) __builtin_trap();
   if (folder < chosen.size() && !EndsWithRemo(name)) __builtin_trap();
 
-  // The load: as many bytes as the file holds, at most 30; the rest stay.
+  // The load: a file of exactly 30 bytes fills the table; any other
+  // length is refused, named, and leaves the table.
   file.Write(data, size);
   core::link::RemoteKeyTable table{};
   table.fill(0xEE);
   const std::string stem = file.Folder() + "/in";
   const core::presets::FileResult r = core::presets::LoadRemoteFile(stem, table);
-  if (!r || r.path != file.Path()) __builtin_trap();
-  if (r.size != std::min(size, core::presets::kRemoteFileSize)) __builtin_trap();
+  if (r.path != file.Path() || r.size != size) __builtin_trap();
+  const bool whole = size == core::presets::kRemoteFileSize;
+  if (whole != static_cast<bool>(r)) __builtin_trap();
+  if (!whole && r.code != core::presets::FileResult::Code::WrongSize) __builtin_trap();
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i] != (i < r.size ? data[i] : 0xEE)) __builtin_trap();
+    if (table[i] != (whole ? data[i] : 0xEE)) __builtin_trap();
   }
   return 0;
 }

@@ -28,6 +28,7 @@ class AppMasterControlsTest : public QObject {
   void trackClickStepsByOne();
   void wheelOverPanelMovesBothCopies();
   void languageSwitchRetextsRibbon();
+  void decodedExtremesShowClamped();
 };
 
 void AppMasterControlsTest::sliderMovesBothCopiesAndSends_data() {
@@ -218,6 +219,35 @@ void AppMasterControlsTest::languageSwitchRetextsRibbon() {
   QCOMPARE(ribbon.Category(1)->Panel(5)->Name(), QString::fromUtf8("音乐变调+0"));
   QCOMPARE(LabelText(rig, 32920),
            QString::fromUtf8("混响音量:%1").arg(rig.session.Params().Mirror(3, 24).AsInt(), 3));
+}
+
+// Values the processor holds beyond every slider show as the slider's end,
+// in the labels, the sliders and the pitch caption: never as -2147483648.
+void AppMasterControlsTest::decodedExtremesShowClamped() {
+  AppRig rig;
+  core::params::DeviceImage image{};
+  core::params::BuildDefaultImage(image);
+  core::params::StoreBe32(image.data() + 1495, 0xCF000000);  // mic: -2147483648 x 100 %
+  core::params::StoreBe32(image.data() + 1934, 0x4F000000);  // music: 2147483648 x 100 %
+  core::params::StoreBe32(image.data() + 2007, 0xFF800000);  // noise gate: -infinity
+  image[2003] = 250;                                         // pitch +245
+  rig.processor.SetImage(image);
+  rig.Start();
+  QVERIFY(rig.ConnectAndSync());
+  QCOMPARE(rig.session.Params().Mirror(1, 14).AsInt(), INT32_MIN);  // the mirror keeps it
+  for (int id : {32832, 32857}) QCOMPARE(LabelText(rig, id), QString::fromUtf8("话筒音量:  0"));
+  for (int id : {32834, 32866}) QCOMPARE(LabelText(rig, id), QString::fromUtf8("音乐音量: 99"));
+  for (int id : {32842, 32878}) QCOMPARE(LabelText(rig, id), QString::fromUtf8("音乐噪声门:  0"));
+  QCOMPARE(Slider(rig, 32829)->Pos(), 0);
+  QCOMPARE(Slider(rig, 32831)->Pos(), 99);
+  QCOMPARE(Slider(rig, 32841)->Pos(), 5);
+  QCOMPARE(rig.Frame().Ribbon().Category(0)->Panel(ui::kPitchPanel)->Name(),
+           QString::fromUtf8("音乐变调:+5"));
+  rig.View().OnCommand(32805);  // English: re-texted the same way
+  QCOMPARE(LabelText(rig, 32832), QStringLiteral("Mic    Vol:   0"));
+  QCOMPARE(LabelText(rig, 32834), QStringLiteral("Music Vol: 99"));
+  QCOMPARE(rig.Frame().Ribbon().Category(0)->Panel(ui::kPitchPanel)->Name(),
+           QStringLiteral("Music Pitch+5"));
 }
 
 QTEST_MAIN(AppMasterControlsTest)

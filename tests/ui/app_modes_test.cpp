@@ -26,7 +26,34 @@ class AppModesTest : public QObject {
   void commandLineFileWaitsForSync_data();
   void commandLineFileWaitsForSync();
   void refusedModeFileStoresNothing();
+  void modeFileThatIsNoSettingIsRefused_data();
+  void modeFileThatIsNoSettingIsRefused();
+  void otherModelsFileAsksFirst_data();
+  void otherModelsFileAsksFirst();
 };
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Whether the processor got any block of a write-all (0x31) or its end.
+bool GotWriteAll(const AppRig& rig) {
+  for (const auto& r : rig.processor.Requests()) {
+    if (!r.empty() && (r[0] == 0x31 || r[0] == 0x32)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void AppModesTest::loadModeWithoutChanges() {
   AppRig rig;
@@ -230,7 +257,8 @@ void AppModesTest::commandLineFileWaitsForSync() {
   const QString file = rig.dir.filePath(QStringLiteral("m4 party.mode"));
   auto identity = rig.session.Records().Identity();
   identity.SetProtocolVersion(20);
-  rig.session.Records().SetIdentity(identity);  // the file of a protocol-20 processor
+  identity.SetModelName("NR620");
+  rig.session.Records().SetIdentity(identity);  // the file of the simulated processor
   rig.View().Modes().SaveModeFileAt(file);
   rig.app->OpenAfterFirstSync(file);
   rig.prompts.yes = yes;
@@ -284,6 +312,124 @@ void AppModesTest::refusedModeFileStoresNothing() {
   QVERIFY(!rig.Got({0x03, 0x01}));
   QVERIFY(!rig.Got({0x04, 0x01}));
   QVERIFY(!rig.Got({0x32}));
+}
+
+void AppModesTest::modeFileThatIsNoSettingIsRefused_data() {
+  QTest::addColumn<int>("language");
+  QTest::addColumn<int>("length");  // 3578: a whole file with a value no control sets
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("zh, short") << 0 << 3000 << QString::fromUtf8("错误")
+                             << QString::fromUtf8(
+                                    "模式文件“m2 bad.mode”有3000字节，不是3578字节的模式文件，未载入。");
+  QTest::newRow("en, long") << 1 << 8578 << "Error"
+                            << "The mode file \"m2 bad.mode\" is 8578 bytes long, not the 3578 "
+                               "bytes of a mode file; nothing was loaded.";
+  QTest::newRow("zh, value") << 0 << 3578 << QString::fromUtf8("错误")
+                             << QString::fromUtf8(
+                                    "模式文件“m2 bad.mode”中有控件无法设置的数值，未载入：\n"
+                                    "Mic: mic master volume (1, 14) = -2.14748e+11 %");
+  QTest::newRow("en, value") << 1 << 3578 << "Error"
+                             << "The mode file \"m2 bad.mode\" holds a value no control can set; "
+                                "nothing was loaded:\nMic: mic master volume (1, 14) = "
+                                "-2.14748e+11 %";
+}
+
+// A short or long file, or one whose image holds a value no control could
+// set (here the mic master volume as -2147483648 x 100 %), is refused with
+// a box naming why: nothing loaded, nothing sent, no device mode stored.
+void AppModesTest::modeFileThatIsNoSettingIsRefused() {
+  QFETCH(int, language);
+  QFETCH(int, length);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  AppRig rig;
+  rig.Start(language);
+  QVERIFY(rig.ConnectAndSync());
+  const QString good = rig.dir.filePath(QStringLiteral("good.mode"));
+  QVERIFY(rig.View().Modes().SaveModeFileAt(good));
+  QByteArray bytes = ReadAll(good);
+  QCOMPARE(bytes.size(), 3578);
+  if (length == 3578) {
+    bytes.replace(60 + 1495, 4, QByteArray("\xCF\x00\x00\x00", 4));
+  } else {
+    bytes.resize(length, '\x33');
+  }
+  const QString bad = rig.dir.filePath(QStringLiteral("m2 bad.mode"));
+  WriteAll(bad, bytes);
+  const core::params::DeviceImage before = rig.session.Params().Image();
+  const QString micLabel = LabelText(rig, 32832);
+  rig.processor.ClearRequests();
+
+  rig.View().Modes().LoadModeFileAt(bad);
+  QCOMPARE(rig.prompts.messages.size(), std::size_t{1});
+  QCOMPARE(rig.prompts.messages[0].caption, caption);
+  QCOMPARE(rig.prompts.messages[0].text, text);
+  QVERIFY(rig.prompts.questions.empty());
+  QCOMPARE(rig.session.Params().Image(), before);
+  QCOMPARE(rig.View().Modes().PendingModeSlot(), -1);
+  QVERIFY(!rig.settings->RecentFiles().contains(bad));
+  QTest::qWait(300);
+  QVERIFY(rig.app->SyncDialog() == nullptr);
+  QVERIFY(!GotWriteAll(rig));
+  QVERIFY(!rig.Got({0x04, 0x01}));
+  QCOMPARE(LabelText(rig, 32832), micLabel);
+}
+
+void AppModesTest::otherModelsFileAsksFirst_data() {
+  QTest::addColumn<int>("language");
+  QTest::addColumn<bool>("yes");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("zh, no") << 0 << false << QString::fromUtf8("信息")
+                          << QString::fromUtf8(
+                                 "模式文件“m3 other.mode”保存自型号NR580，而连接的机器是NR620。\n"
+                                 "确定要写入机器吗?");
+  QTest::newRow("en, yes") << 1 << true << "Information"
+                           << "The mode file \"m3 other.mode\" was saved from a NR580, but the "
+                              "connected processor is a NR620.\nWrite it into the processor "
+                              "anyway?";
+}
+
+// A file saved from another model goes into the processor only when the
+// user says Yes (the box's default is No).
+void AppModesTest::otherModelsFileAsksFirst() {
+  QFETCH(int, language);
+  QFETCH(bool, yes);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  AppRig rig;
+  rig.Start(language);
+  QVERIFY(rig.ConnectAndSync());
+  const QString other = rig.dir.filePath(QStringLiteral("m3 other.mode"));
+  const auto connected = rig.session.Records().Identity();
+  auto identity = connected;
+  identity.SetModelName("NR580");
+  rig.session.Records().SetIdentity(identity);
+  rig.session.Params().SetParam(core::params::kMicMasterVolume, 33);
+  QVERIFY(rig.View().Modes().SaveModeFileAt(other));
+  rig.session.Params().SetParam(core::params::kMicMasterVolume, 50);
+  rig.session.Records().SetIdentity(connected);
+  const core::params::DeviceImage before = rig.session.Params().Image();
+  rig.processor.ClearRequests();
+  rig.prompts.yes = yes;
+
+  rig.View().Modes().LoadModeFileAt(other);
+  QCOMPARE(rig.prompts.questions.size(), std::size_t{1});
+  QCOMPARE(rig.prompts.questions[0].caption, caption);
+  QCOMPARE(rig.prompts.questions[0].text, text);
+  QVERIFY(rig.prompts.messages.empty());
+  if (yes) {
+    QCOMPARE(rig.session.Params().Mirror(core::params::kMicMasterVolume).AsInt(), 33);
+    QVERIFY(QTest::qWaitFor([&] { return rig.Got({0x04, 0x02}); }, 10000));
+    QVERIFY(rig.Got({0x32}));
+  } else {
+    QCOMPARE(rig.session.Params().Image(), before);
+    QCOMPARE(rig.View().Modes().PendingModeSlot(), -1);
+    QTest::qWait(300);
+    QVERIFY(!GotWriteAll(rig));
+    QVERIFY(!rig.Got({0x04, 0x02}));
+  }
 }
 
 QTEST_MAIN(AppModesTest)

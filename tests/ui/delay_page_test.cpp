@@ -85,6 +85,7 @@ class DelayPageTest : public QObject {
   void upDownAndWheelStepATenth();
   void rowControlsReachTheirChannelOnly();
   void reloadShowsTheProcessorsValues();
+  void reloadShowsExtremesAtTheRangesEnds();
   void pageBarOpensThisPage();
   void alignmentSetsDelaysInOneStepAndMarksTheOutOfRange();
   void alignmentRefusesWithoutDistances();
@@ -345,6 +346,24 @@ void DelayPageTest::reloadShowsTheProcessorsValues() {
   QCOMPARE(rig.page->Chart().Delay(3), 42.0f);
   QCOMPARE(rig.page->Chart().MarkerX(3), 288);
   QVERIFY(rig.usb.Bodies().size() == 1);  // only the test's own SetParam went out
+}
+
+// A delay word far beyond the range (0xFFFFFFFF samples, 89478485 ms) or
+// below it shows at the range's end in the edit, the up-down and the chart.
+void DelayPageTest::reloadShowsExtremesAtTheRangesEnds() {
+  PageRig rig;
+  rig.SetDelays({10, 10, 10, 10, 10, 10, 10, 10});
+  const core::params::Word huge[1] = {0xFFFFFFFF};
+  const core::params::Word tiny[1] = {10};  // 0.2 ms
+  rig.session.Params().SetParamBlock(core::params::OutputDelay(2), huge);
+  rig.session.Params().SetParamBlock(core::params::OutputDelay(5), tiny);
+  rig.Open();
+  QCOMPARE(rig.Ctrl<QLineEdit>(dl::kDelayEditFirst + 2)->text(), QStringLiteral("100.0ms"));
+  QCOMPARE(rig.Ctrl<ui::CDelayUpDown>(dl::kUpDownFirst + 2)->Pos(), 1000);
+  QCOMPARE(rig.page->Chart().Delay(2), 100.0f);
+  QCOMPARE(rig.Ctrl<QLineEdit>(dl::kDelayEditFirst + 5)->text(), QStringLiteral("1.4ms"));
+  QCOMPARE(rig.page->Chart().Delay(5), 1.4f);
+  QVERIFY2(rig.usb.Bodies().empty(), "showing sends nothing");
 }
 
 void DelayPageTest::pageBarOpensThisPage() {

@@ -89,6 +89,8 @@ class RemoteDlgTest : public QObject {
   void txtNameIsSavedAsRemo();
   void unwritableFolderReportsAndKeepsTheTable();
   void loadFailureReported();
+  void fileOfAnotherLengthRefused_data();
+  void fileOfAnotherLengthRefused();
   void notConnectedCommands();
   void languageSwitchRetextsBoth();
   void everyControlAccessible();
@@ -456,6 +458,45 @@ void RemoteDlgTest::loadFailureReported() {
   QCOMPARE(rig.prompts.messages.size(), std::size_t{1});
   QCOMPARE(rig.prompts.messages[0].caption, QStringLiteral("Can't read file"));
   QVERIFY(rig.prompts.messages[0].text.contains(rig.prompts.openPath));
+  QCOMPARE(rig.session.Records().RemoteKeys(), before);
+  QTest::qWait(100);
+  QVERIFY2(!rig.Got({0x63}) && rig.processor.Requests().empty(), "nothing applied");
+}
+
+void RemoteDlgTest::fileOfAnotherLengthRefused_data() {
+  QTest::addColumn<int>("language");
+  QTest::addColumn<int>("length");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("zh, short") << 0 << 29 << QString::fromUtf8("无法读取文件")
+                             << QString::fromUtf8(
+                                    "遥控文件“keys.remo”有29字节，不是30字节的遥控文件，未载入。");
+  QTest::newRow("en, long") << 1 << 31 << "Can't read file"
+                            << "The remote file \"keys.remo\" is 31 bytes long, not the 30 bytes "
+                               "of a remote data file; nothing was loaded.";
+}
+
+// A table of another length is no table: nothing taken, nothing applied.
+void RemoteDlgTest::fileOfAnotherLengthRefused() {
+  QFETCH(int, language);
+  QFETCH(int, length);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  RemoteRig rig(language);
+  QVERIFY(rig.ConnectAndSync());
+  CRemoteDlg* dlg = rig.Open();
+  rig.SetTable(0x05);
+  const auto before = rig.session.Records().RemoteKeys();
+  QFile f(rig.Path(QStringLiteral("keys.remo")));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(length, '\x41'));
+  f.close();
+  rig.processor.ClearRequests();
+  rig.prompts.openPath = rig.Path(QStringLiteral("keys.remo"));
+  QTest::mouseClick(RemoteRig::Ctrl<QPushButton>(dlg, rid::kLoadFile), Qt::LeftButton);
+  QCOMPARE(rig.prompts.messages.size(), std::size_t{1});
+  QCOMPARE(rig.prompts.messages[0].caption, caption);
+  QCOMPARE(rig.prompts.messages[0].text, text);
   QCOMPARE(rig.session.Records().RemoteKeys(), before);
   QTest::qWait(100);
   QVERIFY2(!rig.Got({0x63}) && rig.processor.Requests().empty(), "nothing applied");

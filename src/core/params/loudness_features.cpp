@@ -1,10 +1,12 @@
 #include "core/params/loudness_features.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/params/eq_kinds.h"
 #include "core/params/param_ranges.h"
+#include "core/params/image_check.h"
 
 namespace core::params {
 namespace {
@@ -98,6 +100,16 @@ int CompressorField(Feature f) {
   }
 }
 
+// What a slider's label shows of a stored value (in slider units): the
+// value itself while it lies within the plausible limits of the slider's
+// range (image_check.h), so that a processor's value just outside reads as
+// it is; a value far outside (or NaN) as the slider's end, never as an
+// extreme.
+double Shown(const SliderInfo& s, double value) {
+  if (Plausible(s.minimum, s.maximum).Holds(value)) return value;
+  return std::isnan(value) ? s.minimum : std::clamp<double>(value, s.minimum, s.maximum);
+}
+
 std::string Format(const char* format, int value) {
   char text[48];
   std::snprintf(text, sizeof text, format, value);
@@ -165,22 +177,23 @@ FeatureView LoudnessFeatures::View(Feature f) const {
       return v;
     case Feature::MicBassLevel: {
       // The level is -40..0 dB; the slider and its label show the boost.
-      const int boost = -model_.Display().loudnessLevel;
-      v.position = ClampFeaturePosition(f, boost);
-      v.text = Format("%ddB", boost);
+      // In double: the negation of the lowest int does not fit an int.
+      const double boost = -static_cast<double>(model_.Display().loudnessLevel);
+      v.position = ClampFeaturePosition(f, TruncToInt32(boost));
+      v.text = Format("%.0fdB", Shown(*Slider(f), boost));
       return v;
     }
     case Feature::MusicBassFrequency: {
       const auto band = ReadBand(model_.Store(), kMusicBassEqKind, kMusicBassBand);
       const int hz = band ? band->frequency : 0;
       v.position = ClampFeaturePosition(f, hz);
-      v.text = Format("%.0fHz", static_cast<double>(hz));
+      v.text = Format("%.0fHz", Shown(*Slider(f), hz));
       return v;
     }
     case Feature::MusicBassDelay: {
       const int ms = model_.Mirror(kMusicBassDelay).AsInt();
       v.position = ClampFeaturePosition(f, ms);
-      v.text = Format("%dms", ms);
+      v.text = Format("%.0fms", Shown(*Slider(f), ms));
       return v;
     }
     default:
@@ -190,10 +203,10 @@ FeatureView LoudnessFeatures::View(Feature f) const {
     const float value = model_.Display().musicCompressor.Field(field);
     if (field == 1) {
       v.position = ClampFeaturePosition(f, TruncToInt32(value * 10.0f));
-      v.text = Format("%.1f:1", static_cast<double>(value));
+      v.text = Format("%.1f:1", Shown(*Slider(f), static_cast<double>(value) * 10.0) / 10.0);
     } else {
       v.position = ClampFeaturePosition(f, TruncToInt32(value));
-      v.text = Format(field == 0 ? "%.0fdB" : "%.0fms", static_cast<double>(value));
+      v.text = Format(field == 0 ? "%.0fdB" : "%.0fms", Shown(*Slider(f), value));
     }
     return v;
   }
@@ -203,10 +216,9 @@ FeatureView LoudnessFeatures::View(Feature f) const {
   const ParamValue value = model_.Mirror(*param);
   v.position = ClampFeaturePosition(f, value.AsInt());
   if (s->unit == Unit::Percent) {
-    v.text = Format("%d%%", value.AsInt());
+    v.text = Format("%.0f%%", Shown(*s, value.AsInt()));
   } else {
-    v.text =
-        Format(s->unit == Unit::Hz ? "%.0fHz" : "%.0fdB", static_cast<double>(value.AsFloat()));
+    v.text = Format(s->unit == Unit::Hz ? "%.0fHz" : "%.0fdB", Shown(*s, value.AsFloat()));
   }
   return v;
 }

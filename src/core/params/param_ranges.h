@@ -37,6 +37,8 @@ inline constexpr ParamRange kMasterVolumeRange{0, 99};
 inline constexpr ParamRange kLevelRange{0, 100};
 // Noise gates of the mic inputs and of the music.
 inline constexpr ParamRange kNoiseGateRange{0, 100};
+// The music pitch, in steps.
+inline constexpr ParamRange kMusicPitchRange{-5, 5};
 // A channel's sound-field level.
 inline constexpr ParamRange kFieldLevelRange{0, 500};
 // A channel's delay, ms (the output page's slider in tenths).

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace core::presets {
 namespace {
@@ -43,6 +45,20 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     if (n == 0) return EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Reads until `out` is full or the file ends; 0, or the errno of a failed
+// read. `got` counts the bytes read.
+int ReadUpTo(int fd, std::span<std::uint8_t> out, std::size_t& got) {
+  got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
   return 0;
 }
@@ -130,21 +146,35 @@ FileResult ReadFilePrefix(const std::string& path, std::span<std::uint8_t> out) 
     return NotRegular(st, path);
   }
   std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return Result(FileResult::Code::OpenFailed, error, path);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const int error = ReadUpTo(fd, out, got);
   ::close(fd);
+  if (error != 0) return Result(FileResult::Code::OpenFailed, error, path);
   FileResult ok = Result(FileResult::Code::Ok, 0, path);
   ok.size = got;
   return ok;
+}
+
+FileResult ReadFileExact(const std::string& path, std::span<std::uint8_t> out) {
+  // One byte more tells a longer file from one of the right length; the
+  // regular-file rule of ReadFilePrefix holds here too.
+  std::vector<std::uint8_t> buffer(out.size() + 1);
+  FileResult r = ReadFilePrefix(path, buffer);
+  if (!r) return r;
+  if (r.size == out.size()) {
+    std::copy_n(buffer.begin(), out.size(), out.begin());
+    return r;
+  }
+  // What there is goes into `out` all the same (a header may tell more
+  // than the length).
+  std::copy_n(buffer.begin(), std::min(r.size, out.size()), out.begin());
+  r.code = FileResult::Code::WrongSize;
+  r.expected = out.size();
+  struct stat st {};
+  if (r.size > out.size() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::size_t>(st.st_size) > r.size) {
+    r.size = static_cast<std::size_t>(st.st_size);
+  }
+  return r;
 }
 
 }  // namespace core::presets

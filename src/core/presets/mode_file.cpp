@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/params/image_check.h"
 #include "core/params/model_catalogue.h"
 
 namespace core::presets {
@@ -22,30 +23,50 @@ FileResult SaveModeFileAsRead(Session& session, const std::string& path) {
   return WriteFileSafely(path, bytes);
 }
 
-FileResult LoadModeFile(Session& session, const std::string& path) {
+FileResult ReadModeFile(const std::string& path, ModeFile& file) {
   std::array<std::uint8_t, kModeFileSize> bytes{};
-  FileResult r = ReadFilePrefix(path, bytes);
-  if (!r) return r;
-  const std::size_t got = r.size;
-
+  FileResult r = ReadFileExact(path, bytes);
+  if (r.code == FileResult::Code::OpenFailed) return r;
+  // A header of another protocol says more than its length: an older
+  // processor's file may well be laid out otherwise.
   link::DeviceIdentity header;
+  const std::size_t got = std::min(r.size, kModeFileSize);
   std::memcpy(header.bytes.data(), bytes.data(), std::min(got, kModeFileHeaderSize));
-  if (got < 4 || header.ProtocolVersion() != link::kProtocolVersion) {
+  if (got >= 4 && header.ProtocolVersion() != link::kProtocolVersion) {
     r.code = FileResult::Code::BadVersion;
-    r.version = got < 4 ? 0 : header.ProtocolVersion();
+    r.version = header.ProtocolVersion();
     return r;
   }
-  if (got > kModeFileHeaderSize) {
-    session.Params().WriteImageBytes(
-        0, std::span<const std::uint8_t>(bytes.data() + kModeFileHeaderSize,
-                                         got - kModeFileHeaderSize));
+  if (!r) return r;
+  params::DeviceImage image{};
+  std::memcpy(image.data(), bytes.data() + kModeFileHeaderSize, image.size());
+  if (const auto fault = params::CheckImage(image)) {
+    r.code = FileResult::Code::BadImage;
+    r.detail = fault->Describe();
+    return r;
   }
+  file.header = header;
+  file.image = image;
+  return r;
+}
+
+bool SameModel(const ModeFile& file, const Session& session) {
+  return file.header.ModelName() == session.Records().Identity().ModelName();
+}
+
+void ApplyModeFile(Session& session, const ModeFile& file) {
+  params::DeviceImage image = file.image;
   const std::string model = session.Records().Identity().ModelName();
-  const std::uint8_t source = session.Params().ImageByte(params::kMusicSourceOffset);
-  const std::uint8_t adapted = params::AdaptMusicInputToModel(model, source);
-  session.Params().WriteImageBytes(params::kMusicSourceOffset,
-                                   std::span<const std::uint8_t>(&adapted, 1));
+  image[params::kMusicSourceOffset] =
+      params::AdaptMusicInputToModel(model, image[params::kMusicSourceOffset]);
+  session.Params().SetImage(image);
   session.Params().DecodeImage();
+}
+
+FileResult LoadModeFile(Session& session, const std::string& path) {
+  ModeFile file;
+  FileResult r = ReadModeFile(path, file);
+  if (r) ApplyModeFile(session, file);
   return r;
 }
 

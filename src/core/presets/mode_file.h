@@ -23,11 +23,34 @@ FileResult SaveModeFile(Session& session, const std::string& path);
 // back every byte of an image that no page could have made).
 FileResult SaveModeFileAsRead(Session& session, const std::string& path);
 
-// Loads a mode file into the image (a short file as far as it goes; the
-// rest keeps its bytes; `size` tells how far), adapts the music input
-// source to the connected model and decodes. A header with another protocol
-// version changes nothing. The session's identity is never taken from the
-// file.
+// A mode file as read: the identity of the processor it was saved from and
+// its image.
+struct ModeFile {
+  link::DeviceIdentity header;
+  params::DeviceImage image{};
+};
+
+// Reads and checks a mode file without touching any session, so that a
+// front end can refuse it before it connects or asks anything: OpenFailed;
+// WrongSize when the file is not exactly 3578 bytes (`size` its length) and
+// its header, when it has one, names our protocol; BadVersion when the
+// header names another protocol version; BadImage when the image holds a
+// value no control could set (params::CheckImage; `detail` names it). Ok
+// fills `file`.
+FileResult ReadModeFile(const std::string& path, ModeFile& file);
+
+// True when the file was saved from the model the session is connected to
+// (the model names are the same text). A file of another model may hold
+// settings the connected one has no use for; the front ends ask first.
+bool SameModel(const ModeFile& file, const Session& session);
+
+// Takes a read file into the session: the image replaced, the music input
+// source adapted to the connected model, then decoded. The session's
+// identity is never taken from the file. Nothing is sent; the caller pushes
+// the image with a write-all.
+void ApplyModeFile(Session& session, const ModeFile& file);
+
+// ReadModeFile then ApplyModeFile; a refused file changes nothing.
 FileResult LoadModeFile(Session& session, const std::string& path);
 
 inline constexpr int kNoModeSlot = -1;

@@ -32,18 +32,15 @@ std::string RemoteFileName(std::string_view chosen) {
 
 FileResult LoadRemoteFile(const std::string& chosen, link::RemoteKeyTable& table) {
   std::array<std::uint8_t, kRemoteFileSize> bytes{};
-  FileResult r = ReadFilePrefix(RemoteFileName(chosen), bytes);
-  if (r) std::copy_n(bytes.begin(), r.size, table.begin());
+  FileResult r = ReadFileExact(RemoteFileName(chosen), bytes);
+  if (r) table = bytes;
   return r;
 }
 
 FileResult LoadRemoteFile(const std::string& chosen, link::DeviceRecords& records) {
   std::array<std::uint8_t, kRemoteFileSize> bytes{};
-  FileResult r = ReadFilePrefix(RemoteFileName(chosen), bytes);
-  if (r) {
-    records.UpdateRemoteKeys(
-        [&](link::RemoteKeyTable& table) { std::copy_n(bytes.begin(), r.size, table.begin()); });
-  }
+  FileResult r = ReadFileExact(RemoteFileName(chosen), bytes);
+  if (r) records.UpdateRemoteKeys([&](link::RemoteKeyTable& table) { table = bytes; });
   return r;
 }
 

@@ -21,14 +21,15 @@ inline constexpr std::size_t kRemoteFileSize = std::tuple_size_v<link::RemoteKey
 // it is.
 std::string RemoteFileName(std::string_view chosen);
 
-// Reads the first 30 bytes of the file RemoteFileName(chosen) into `table`;
-// a shorter file fills only as many bytes as it holds and the rest keep
-// their values (`size` tells how many). OpenFailed with the errno when the
-// file cannot be read; `table` is then unchanged.
+// Reads the file RemoteFileName(chosen) into `table`. A file that is not
+// exactly 30 bytes long is no remote data file: WrongSize with its length
+// in `size`, and `table` unchanged (a short file would leave keys of another
+// table beside its own). OpenFailed with the errno when the file cannot be
+// read; `table` is then unchanged too.
 FileResult LoadRemoteFile(const std::string& chosen, link::RemoteKeyTable& table);
-// The same into the session's records: the file is read first, then the
-// bytes it holds are written into the table in one step under the records'
-// lock, so that a key the processor reports meanwhile is not lost.
+// The same into the session's records: the file is read first, then its
+// bytes are written into the table in one step under the records' lock, so
+// that a key the processor reports meanwhile is not lost.
 FileResult LoadRemoteFile(const std::string& chosen, link::DeviceRecords& records);
 
 // Writes the 30 table bytes to RemoteFileName(chosen), safely: a failure

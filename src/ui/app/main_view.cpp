@@ -9,6 +9,7 @@
 #include "ui/app/connection_controller.h"
 #include "ui/shell/eq_page.h"
 #include "ui/app/main_frame.h"
+#include "ui/app/master_controls.h"
 #include "ui/app/master_controls_handler.h"
 #include "ui/app/mode_commands.h"
 #include "ui/shell/page_registry.h"
@@ -224,7 +225,8 @@ void CRV4470v13View::RetextRibbon() {
   if (frame_.findChild<RibbonBar*>() == nullptr) return;
   RibbonBar& ribbon = frame_.Ribbon();
   if (ribbon.Element(32832) == nullptr) return;
-  RetextRibbonNames(ribbon, app_.Language(), session_.Params().Display().musicPitch);
+  RetextRibbonNames(ribbon, app_.Language(),
+                    ShownValue(kPitch, session_.Params().Display().musicPitch));
   masters_->Retext();
   frame_.RefreshRecentFiles();
   ribbon.updateGeometry();

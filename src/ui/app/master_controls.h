@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -45,9 +46,19 @@ inline constexpr std::array<MasterControl, kMasterCount> kMasterControls{{
                   "音乐音量:", "Music Vol:"},
     MasterControl{"noisegate", 32842, 32846, -1, 32878, 32879, -1, kGateMin, kGateMax, 100,
                   core::params::kMusicNoiseGate, std::nullopt, "音乐噪声门:", "Noisegate:"},
-    MasterControl{"pitch", -1, 32841, -1, -1, 32880, -1, -5, 5, 100, core::params::kMusicPitch,
+    MasterControl{"pitch", -1, 32841, -1, -1, 32880, -1,
+                  core::params::kMusicPitchRange.MinimumPosition(),
+                  core::params::kMusicPitchRange.MaximumPosition(), 100, core::params::kMusicPitch,
                   std::nullopt, "音乐变调:", "Music Pitch:"},
 }};
+
+// What a master control shows of a value decoded from the processor: the
+// value clamped into the slider's range, never an extreme the processor
+// (or a damaged image) holds.
+constexpr int ShownValue(int master, int value) {
+  const MasterControl& c = kMasterControls[static_cast<std::size_t>(master)];
+  return std::clamp(value, c.minimum, c.maximum);
+}
 
 // The panel that holds the pitch and noise-gate sliders, and its caption
 // words (built and re-texted without the colon).

@@ -100,7 +100,7 @@ void MasterControlsHandler::SetPitchCaption(int value) {
 }
 
 void MasterControlsHandler::ShowPitchCaption() {
-  SetPitchCaption(session_.Params().Display().musicPitch);
+  SetPitchCaption(ShownValue(kPitch, session_.Params().Display().musicPitch));
 }
 
 void MasterControlsHandler::MasterHandler(int master) {
@@ -160,12 +160,12 @@ void MasterControlsHandler::Refresh() {
   const auto& params = session_.Params();
   for (int m = 0; m <= kNoiseGate; ++m) {
     const MasterControl& c = Control(m);
-    const int v = params.Mirror(c.value).AsInt();
+    const int v = ShownValue(m, params.Mirror(c.value).AsInt());
     SetBoth(m, v);
     SetLabels(m, v);
   }
   if (InMasterCategory()) {
-    const int pitch = params.Display().musicPitch;
+    const int pitch = ShownValue(kPitch, params.Display().musicPitch);
     SetBoth(kPitch, pitch);
     SetPitchCaption(pitch);
   }
@@ -189,7 +189,7 @@ void MasterControlsHandler::Retext() {
   const UiLanguage& lang = app_.Language();
   for (int m = 0; m <= kNoiseGate; ++m) {
     const MasterControl& c = Control(m);
-    SetLabels(m, params.Mirror(c.value).AsInt(), true);
+    SetLabels(m, ShownValue(m, params.Mirror(c.value).AsInt()), true);
     for (int id : {c.muteIn, c.muteOut}) {
       if (auto* box = qobject_cast<QCheckBox*>(Ribbon().Element(id)))
         box->setText(lang.Pick("静音", "Mute"));
@@ -209,7 +209,7 @@ bool MasterControlsHandler::PitchPollActive() const {
 
 void MasterControlsHandler::PollPitch() {
   if (!InMasterCategory()) return;
-  const int pitch = session_.Params().Display().musicPitch;
+  const int pitch = ShownValue(kPitch, session_.Params().Display().musicPitch);
   SetBoth(kPitch, pitch);
   SetPitchCaption(pitch);
 }

@@ -79,18 +79,62 @@ void ModeCommands::LoadModeFileCommand() {
 }
 
 void ModeCommands::LoadModeFileAt(const QString& path) {
-  const auto result = core::presets::LoadModeFile(session_, path.toStdString());
-  if (result.code == core::presets::FileResult::Code::OpenFailed) {
-    FileError(path, result.error, "无法读取模式文件“%1”：%2",
-              "The mode file \"%1\" could not be read: %2");
-    return;
+  using Code = core::presets::FileResult::Code;
+  const UiLanguage& lang = app_.Language();
+  const QString name = QFileInfo(path).fileName();
+  // Checked before anything changes: a refused file leaves the session as
+  // it was and sends nothing.
+  core::presets::ModeFile file;
+  const auto result = core::presets::ReadModeFile(path.toStdString(), file);
+  switch (result.code) {
+    case Code::Ok:
+      break;
+    case Code::OpenFailed:
+      FileError(path, result.error, "无法读取模式文件“%1”：%2",
+                "The mode file \"%1\" could not be read: %2");
+      return;
+    case Code::WrongSize:
+      app_.Prompter().Message(
+          owner_, lang.Pick("错误", "Error"),
+          lang.Pick("模式文件“%1”有%2字节，不是%3字节的模式文件，未载入。",
+                    "The mode file \"%1\" is %2 bytes long, not the %3 bytes of a mode file; "
+                    "nothing was loaded.")
+              .arg(name)
+              .arg(static_cast<qulonglong>(result.size))
+              .arg(static_cast<qulonglong>(core::presets::kModeFileSize)),
+          Prompts::Icon::Error);
+      return;
+    case Code::BadImage:
+      app_.Prompter().Message(
+          owner_, lang.Pick("错误", "Error"),
+          lang.Pick("模式文件“%1”中有控件无法设置的数值，未载入：\n%2",
+                    "The mode file \"%1\" holds a value no control can set; nothing was "
+                    "loaded:\n%2")
+              .arg(name, QString::fromStdString(result.detail)),
+          Prompts::Icon::Error);
+      return;
+    default:
+      app_.Prompter().Message(QApplication::activeWindow(), QStringLiteral("Info"),
+                              QStringLiteral("Mode file version not support!"),
+                              Prompts::Icon::Information);
+      return;
   }
-  if (result.code != core::presets::FileResult::Code::Ok) {
-    app_.Prompter().Message(QApplication::activeWindow(), QStringLiteral("Info"),
-                            QStringLiteral("Mode file version not support!"),
-                            Prompts::Icon::Information);
-    return;
+  // The music input adaptation assumes a model of the same family: a file
+  // of another model goes in only when the user says so.
+  if (!core::presets::SameModel(file, session_)) {
+    const auto model = [](const std::string& text) {
+      return text.empty() ? QStringLiteral("?") : QString::fromStdString(text);
+    };
+    const QString text =
+        lang.Pick("模式文件“%1”保存自型号%2，而连接的机器是%3。\n确定要写入机器吗?",
+                  "The mode file \"%1\" was saved from a %2, but the connected processor is a "
+                  "%3.\nWrite it into the processor anyway?")
+            .arg(name, model(file.header.ModelName()),
+                 model(session_.Records().Identity().ModelName()));
+    if (!app_.Prompter().Question(owner_, lang.Pick("信息", "Information"), text)) return;
+    if (!session_.IsOpen()) return;  // the link went while the box was up
   }
+  core::presets::ApplyModeFile(session_, file);
   // Only a file that was taken is stored into the device mode its name
   // gives: a refused one must not leave its slot to the next read-all.
   pendingModeSlot_ = core::presets::ModeSlotFromFileName(path.toStdString());

@@ -334,9 +334,13 @@ void CDelayDlg::Reload() {
 // What the channel holds, in its edit, up-down and chart.
 void CDelayDlg::ShowDelay(int channel, float ms) {
   Row& r = rows_[channel];
-  r.delay->setText(MsText(ms));
-  r.upDown->SetPos(Tenths(ms));
-  chart_->ShowDelay(channel, ms);
+  // A processor's delay beyond the channel's range shows at the range's end
+  // (NaN at its start), never as an extreme.
+  const float shown = std::isnan(ms) ? cp::kMinOutputDelayMs
+                                     : std::clamp(ms, cp::kMinOutputDelayMs, cp::kMaxOutputDelayMs);
+  r.delay->setText(MsText(shown));
+  r.upDown->SetPos(Tenths(shown));
+  chart_->ShowDelay(channel, shown);
 }
 
 void CDelayDlg::EnableRow(int channel) {

@@ -263,11 +263,24 @@ void CRemoteDlg::LoadFile() {
       core::presets::LoadRemoteFile(chosen.toStdString(), context_.session.Records());
   if (!result) {
     const QString path = QString::fromStdString(result.path);
-    const QString reason = QString::fromLocal8Bit(std::strerror(result.error));
-    context_.prompts.Message(
-        this, lang.Pick("无法读取文件", "Can't read file"),
-        lang.Pick("无法读取文件：\n%1\n%2", "Can't read file:\n%1\n%2").arg(path, reason),
-        Prompts::Icon::Warning);
+    if (result.code == core::presets::FileResult::Code::WrongSize) {
+      // Nothing taken, nothing sent: a table of another length is no table.
+      context_.prompts.Message(
+          this, lang.Pick("无法读取文件", "Can't read file"),
+          lang.Pick("遥控文件“%1”有%2字节，不是%3字节的遥控文件，未载入。",
+                    "The remote file \"%1\" is %2 bytes long, not the %3 bytes of a remote data "
+                    "file; nothing was loaded.")
+              .arg(QFileInfo(path).fileName())
+              .arg(static_cast<qulonglong>(result.size))
+              .arg(static_cast<qulonglong>(core::presets::kRemoteFileSize)),
+          Prompts::Icon::Warning);
+    } else {
+      const QString reason = QString::fromLocal8Bit(std::strerror(result.error));
+      context_.prompts.Message(
+          this, lang.Pick("无法读取文件", "Can't read file"),
+          lang.Pick("无法读取文件：\n%1\n%2", "Can't read file:\n%1\n%2").arg(path, reason),
+          Prompts::Icon::Warning);
+    }
     Notice("载入遥控文件失败", "Failed to load the remote file");
     return;
   }
