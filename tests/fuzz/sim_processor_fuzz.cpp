@@ -15,34 +15,17 @@
 
 #include "core/link/frames.h"
 #include "sim/processor_sim.h"
+#include "tunnelled_frame_check.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void CheckPushed(const sim::Bytes& body) {
-  Check(body.size() >= 3 && body.size() <= core::link::kUsbMaxBody);
-  Check(body[0] == 0x12 && body[1] + 2u == body.size());
-  const std::span<const std::uint8_t> frame(body.data() + 2, body.size() - 2);
-  if (frame.size() == 1) {
-    Check(frame[0] == 0x06);
-    return;
-  }
-  Check(frame.size() >= 5 && frame[0] == 0x01 && frame[1] + 2u == frame.size());
-  std::uint8_t x = 0xFF;
-  for (std::size_t i = 1; i + 1 < frame.size(); ++i) x ^= frame[i];
-  Check(x == frame.back());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sim::ProcessorOptions options;
   options.clock = [] { return std::chrono::milliseconds(1234); };
   sim::ProcessorSim processor(options);
-  processor.SetPush([](const sim::Bytes& body, std::chrono::milliseconds) { CheckPushed(body); });
+  processor.SetPush([](const sim::Bytes& body, std::chrono::milliseconds) {
+    fuzzcheck::CheckTunnelledFrame(body);
+  });
 
   for (std::size_t at = 0; at < size;) {
     const bool plug = (data[at] & 0x80) != 0;
@@ -57,38 +40,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<sim::SimAnswer> answer =
         plug ? processor.HandlePlugFrame(body) : processor.Handle(body);
     if (plug || body.empty() || body[0] == 0x8A || body[0] == 0x12) {
-      Check(!answer);
+      fuzzcheck::Check(!answer);
       continue;
     }
-    Check(answer.has_value() && !answer->body.empty() && answer->body[0] == body[0]);
-    Check(answer->body.size() <= core::link::kUsbMaxBody);
+    fuzzcheck::Check(answer.has_value() && !answer->body.empty() && answer->body[0] == body[0]);
+    fuzzcheck::Check(answer->body.size() <= core::link::kUsbMaxBody);
     // A block read answers with the bytes the image or plug memory holds.
     const sim::Bytes& a = answer->body;
     if (body[0] == 0x30 && a.size() > 1) {
-      Check(a.size() >= 4 && a.size() == 4u + a[3]);
+      fuzzcheck::Check(a.size() >= 4 && a.size() == 4u + a[3]);
       const std::size_t offset = a[1] * 256u + a[2];
       const auto image = processor.Image();
-      Check(offset + a[3] <= image.size() || a[3] == 0);
-      Check(std::equal(a.begin() + 4, a.end(), image.begin() + std::min(offset, image.size())));
+      fuzzcheck::Check(offset + a[3] <= image.size() || a[3] == 0);
+      fuzzcheck::Check(
+          std::equal(a.begin() + 4, a.end(), image.begin() + std::min(offset, image.size())));
     }
     if (body[0] == 0x14) {
-      Check(a.size() >= 4 && a.size() == 4u + a[3]);
+      fuzzcheck::Check(a.size() >= 4 && a.size() == 4u + a[3]);
       const std::size_t offset = a[1] * 256u + a[2];
       const auto memory = processor.PlugMemory();
       for (std::size_t i = 4; i < a.size(); ++i) {
         const std::size_t at = offset + i - 4;
-        Check(a[i] == (at < memory.size() ? memory[at] : 0));
+        fuzzcheck::Check(a[i] == (at < memory.size() ? memory[at] : 0));
       }
     }
   }
 
   const int mode = processor.CurrentMode();
-  Check(mode >= 0 && mode < sim::kModeCount);
+  fuzzcheck::Check(mode >= 0 && mode < sim::kModeCount);
   std::vector<int> nodes;
   for (const sim::VirtualPlug& p : processor.Plugs()) {
-    Check(p.node >= 0 && p.node <= 232);
+    fuzzcheck::Check(p.node >= 0 && p.node <= 232);
     if (p.node == 0) continue;
-    for (int other : nodes) Check(other != p.node);
+    for (int other : nodes) fuzzcheck::Check(other != p.node);
     nodes.push_back(p.node);
   }
   return 0;

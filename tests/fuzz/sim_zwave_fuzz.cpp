@@ -16,28 +16,11 @@
 
 #include "core/link/frames.h"
 #include "sim/zwave_controller_sim.h"
+#include "tunnelled_frame_check.h"
 
 namespace {
 
 using Bytes = sim::ZwaveControllerSim::Bytes;
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void CheckEmitted(const Bytes& body) {
-  Check(body.size() >= 3 && body.size() <= core::link::kUsbMaxBody);
-  Check(body[0] == 0x12 && body[1] + 2u == body.size());
-  const std::span<const std::uint8_t> frame(body.data() + 2, body.size() - 2);
-  if (frame.size() == 1) {
-    Check(frame[0] == 0x06);
-    return;
-  }
-  Check(frame.size() >= 5 && frame[0] == 0x01 && frame[1] + 2u == frame.size());
-  std::uint8_t x = 0xFF;
-  for (std::size_t i = 1; i + 1 < frame.size(); ++i) x ^= frame[i];
-  Check(x == frame.back());
-}
 
 }  // namespace
 
@@ -47,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((data[0] & 1) != 0) options.pressAfter = std::chrono::milliseconds(0);
   options.pressNode = data[0] >> 1;
   sim::ZwaveControllerSim controller(options);
-  const auto emit = [](Bytes body, std::chrono::milliseconds) { CheckEmitted(body); };
+  const auto emit = [](Bytes body, std::chrono::milliseconds) {
+    fuzzcheck::CheckTunnelledFrame(body);
+  };
 
   std::size_t handled = 0;
   for (std::size_t at = 1; at + 1 < size;) {
@@ -71,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  Check(controller.FramesReceived() == handled);
-  Check(controller.BadFrames() + controller.AcksReceived() <= handled);
+  fuzzcheck::Check(controller.FramesReceived() == handled);
+  fuzzcheck::Check(controller.BadFrames() + controller.AcksReceived() <= handled);
   std::vector<int> nodes;
   for (const sim::VirtualPlug& p : controller.Plugs()) {
-    Check(p.node >= 0 && p.node <= 232);
+    fuzzcheck::Check(p.node >= 0 && p.node <= 232);
     if (p.node == 0) continue;
-    for (int other : nodes) Check(other != p.node);
+    for (int other : nodes) fuzzcheck::Check(other != p.node);
     nodes.push_back(p.node);
   }
   return 0;
