@@ -217,9 +217,10 @@ namespace {
 bool ReadSettings(Connection& c) {
   if (!c.Connect()) return false;
   if (!c.Identify()) return false;
-  c.session().RequestMachineSettings();
-  if (!c.session().IsOpen() || !c.session().AwaitLastAnswer(kAnswerWait)) {
-    c.ExplainFailure("reading the machine settings");
+  // The settings that go back are these with one changed: they must be the
+  // answer to this very request.
+  if (const core::link::SyncResult r = c.session().ReadMachineSettings(); !r) {
+    c.ExplainFailure(r);
     return false;
   }
   return true;

@@ -132,6 +132,9 @@ class Session {
 
   // Asks for the machine settings (92); the answer replaces both copies.
   void RequestMachineSettings();
+  // The same, waiting for the answer to this request (asked again a few
+  // times); for callers on their own thread (the command-line tool).
+  link::SyncResult ReadMachineSettings() { return sync_.ReadMachineSettings(); }
   // The edits apply: the device copy becomes the working copy and goes to
   // the processor (91 and the 14 bytes). Returns what was sent. A closed
   // link drops the message; the device copy is updated regardless.

@@ -245,6 +245,14 @@ SyncResult SyncRuns::ReadIdentity() {
              SyncResult::Item::CurrentMode);
 }
 
+SyncResult SyncRuns::ReadMachineSettings() {
+  SynchronousSendsHold synchronous(link_);
+  return Ask({cmd::kGetMachineSettings},
+             {.command = cmd::kGetMachineSettings,
+              .minPayload = std::tuple_size_v<MachineSettings>},
+             SyncResult::Item::MachineSettings);
+}
+
 SyncResult SyncRuns::ReadAll() {
   // Every request waits for its own answer; a run that stops early gives
   // the queue back as well.
@@ -252,13 +260,7 @@ SyncResult SyncRuns::ReadAll() {
   if (auto r = ReadIdentity(); !r) return r;
   params::DeviceImage image{};
   if (auto r = ReadImageBlocks(image); !r) return r;
-  if (auto r = Ask(
-          {cmd::kGetMachineSettings},
-          {.command = cmd::kGetMachineSettings, .minPayload = std::tuple_size_v<MachineSettings>},
-          SyncResult::Item::MachineSettings);
-      !r) {
-    return r;
-  }
+  if (auto r = ReadMachineSettings(); !r) return r;
   // Every block came: only now does the image change.
   model_.SetImage(image);
   model_.DecodeImage();

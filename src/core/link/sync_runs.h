@@ -85,6 +85,8 @@ class SyncRuns {
   // Model name, protocol version (asked twice before it counts as another
   // version), MCU and DSP versions and the current mode.
   SyncResult ReadIdentity();
+  // The machine settings alone (both copies in the records).
+  SyncResult ReadMachineSettings();
   // The 63 blocks into `image`; the model is not touched.
   SyncResult ReadImageBlocks(params::DeviceImage& image);
   SyncResult WriteAll();
