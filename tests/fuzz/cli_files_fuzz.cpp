@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int code;
   {
     Redirect redirect(out);
-    code = cli::DiffCommand(fileA.Path(), fileB.Path(), json);
+    code = cli::ExitStatus(cli::DiffCommand(fileA.Path(), fileB.Path(), json));
   }
   // 0 equal, 1 different, 2 a file that cannot be read (and nothing printed).
   if (!loadedA || !loadedB) {
