@@ -155,7 +155,9 @@ TEST_F(CliNet, ReadUnderEveryFaultSavesTheRightImageOrNothing) {
          s.SetLatencyMs(20);
          s.SetSilentAfterMs(700);
        },
-       false, "stopped answering (image block"},
+       // "stopped answering" or "the connection ... was lost", as the
+       // silence watchdog's close and the read's end meet.
+       false, " (image block "},
       {"every answer dropped", [](auto& s, auto&) { s.SetDropEvery(1); }, false,
        "did not answer the request for the model name"},
   };

@@ -364,7 +364,9 @@ TEST_F(CliPlugs, VerbsExitOneWhenTheyFail) {
     ASSERT_TRUE(cutServer.Start(error)) << error;
     const auto r = Run(c.args + " --host 127.0.0.1:" + std::to_string(cutServer.Port()));
     EXPECT_EQ(r.exitCode, 1) << c.args << ": " << r.err;
-    EXPECT_NE(r.err.find("stopped answering (plug memory"), std::string::npos) << r.err;
+    // "stopped answering" or "the connection ... was lost", as the silence
+    // watchdog's close and the transfer's end meet.
+    EXPECT_NE(r.err.find(" (plug memory "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", block "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("239/239"), std::string::npos) << r.err;
   }
