@@ -37,6 +37,7 @@
 #include "core/presets/mode_file.h"
 #include "core/session.h"
 #include "fuzz_file.h"
+#include "no_hid_backend.h"
 
 namespace {
 
@@ -46,17 +47,7 @@ using core::params::kImageSize;
 using core::presets::kModeFileHeaderSize;
 using core::presets::kModeFileSize;
 
-class NoHid final : public core::link::HidBackend {
- public:
-  std::vector<core::link::HidDeviceEntry> Enumerate(std::uint16_t, std::uint16_t) override {
-    return {};
-  }
-  std::unique_ptr<core::link::HidDevice> Open(const std::string&,
-                                              core::link::HidOpenError& error) override {
-    error = core::link::HidOpenError::NotFound;
-    return nullptr;
-  }
-};
+using fuzzcheck::NoHid;
 
 // Takes everything, keeps nothing.
 class NullBuffer final : public std::streambuf {

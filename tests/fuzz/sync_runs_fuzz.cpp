@@ -58,6 +58,7 @@
 #include "core/link/frames.h"
 #include "core/session.h"
 #include "scripted_processor.h"
+#include "no_hid_backend.h"
 
 namespace {
 
@@ -69,17 +70,7 @@ using Bytes = ScriptedProcessor::Bytes;
 
 constexpr std::uint8_t kInert = 0xEE;  // a command code nobody sends or waits for
 
-class NoHid final : public core::link::HidBackend {
- public:
-  std::vector<core::link::HidDeviceEntry> Enumerate(std::uint16_t, std::uint16_t) override {
-    return {};
-  }
-  std::unique_ptr<core::link::HidDevice> Open(const std::string&,
-                                              core::link::HidOpenError& error) override {
-    error = core::link::HidOpenError::NotFound;
-    return nullptr;
-  }
-};
+using fuzzcheck::NoHid;
 
 struct Input {
   const std::uint8_t* data;

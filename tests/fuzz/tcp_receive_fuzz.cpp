@@ -42,6 +42,7 @@
 #include "core/link/reassembler.h"
 #include "core/link/recording_transport.h"
 #include "core/session.h"
+#include "no_hid_backend.h"
 
 namespace {
 
@@ -54,17 +55,7 @@ constexpr std::string_view kBusy = "ISCONNECTED";
 // The longest any one wait here may take before it counts as a hang.
 constexpr auto kBound = 5s;
 
-class NoHid final : public core::link::HidBackend {
- public:
-  std::vector<core::link::HidDeviceEntry> Enumerate(std::uint16_t, std::uint16_t) override {
-    return {};
-  }
-  std::unique_ptr<core::link::HidDevice> Open(const std::string&,
-                                              core::link::HidOpenError& error) override {
-    error = core::link::HidOpenError::NotFound;
-    return nullptr;
-  }
-};
+using fuzzcheck::NoHid;
 
 // What a session reported, in order.
 class EventLog final : public core::link::LinkEvents {

@@ -153,7 +153,6 @@ bool PlugStore::StoreMemoryBlock(std::size_t offset, std::span<const std::uint8_
     std::lock_guard lock(mutex_);
     std::copy_n(data.begin(), n, memory_.begin() + start);
   }
-  ++blocksStored_;
   return true;
 }
 

@@ -100,8 +100,6 @@ class PlugStore {
   // scene that holds the offset (cut at the end of plug memory). False,
   // storing nothing, beyond 6859.
   bool StoreMemoryBlock(std::size_t offset, std::span<const std::uint8_t> data);
-  // Answers stored so far (a count the runs wait on).
-  std::uint64_t MemoryBlocksStored() const { return blocksStored_.load(); }
 
   // ---- The pending new-plug record, written to the node an inclusion adds.
   void SetPendingRecord(const PlugRecord& record);
@@ -121,7 +119,6 @@ class PlugStore {
   std::array<PlugNodeEntry, kNodeCount> nodes_{};
   PlugMemory memory_{};
   PlugRecord pending_{};
-  std::atomic<std::uint64_t> blocksStored_{0};
 };
 
 // The UTF-16 text of UTF-8 and back (names and key names).
